@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Corvane needs to build and test; does nothing when all are there.
+set -euo pipefail
+
+PACKAGES=(
+    g++ cmake ninja-build pkg-config     # the build
+    libc-ares-dev                        # name resolution
+    googletest libgtest-dev python3      # the tests
+    tmux                                 # terminal tests
+    iproute2 util-linux                  # network namespaces for the network tests
+)
+[ "${CORVANE_SETUP_EXTRA:-}" ] && read -r -a EXTRA <<<"$CORVANE_SETUP_EXTRA" && PACKAGES+=("${EXTRA[@]}")
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}" >&2
+SUDO=()
+[ "$(id -u)" -eq 0 ] || SUDO=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

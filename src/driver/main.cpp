@@ -1,0 +1,175 @@
+// driver/main.cpp: the entry: command line, loading the source, and the chosen mode.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "exec/exec.h"
+#include "tokenizer/tokenizer.h"
+#include "variables/variables.h"
+
+namespace corvane::driver {
+namespace {
+
+enum class RunMode { RUN, LIST, IMAGE };
+
+constexpr std::size_t READ_PIECE = 255;
+
+void write_usage(std::FILE* out) {
+    std::fputs("Corvane 0.3 Rev.4 for Linux\n"
+               "Usage: CORVANE [Option] file.bas [file.out]\n"
+               "Options: -r Run program (default)\n"
+               "         -p Parse only and write result to file.out or standard output\n",
+               out);
+}
+
+// Allocation failures anywhere end the process with the "Out of memory" report.
+void out_of_memory() {
+    std::set_new_handler(nullptr);
+    eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+}
+
+// Reads one piece of a source line: at most 255 characters, up to and including a line feed. Returns false
+// when nothing at all could be read.
+bool read_piece(std::FILE* in, std::string& piece) {
+    piece.clear();
+    int c = 0;
+    while (piece.size() < READ_PIECE && (c = std::getc(in)) != EOF) {
+        piece.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    return !piece.empty();
+}
+
+// Loads the whole source into the line store; a rejected line ends the process with the load error.
+void load_program(std::FILE* in) {
+    std::uint16_t line_counter = 0;
+    std::string piece;
+    std::vector<std::uint8_t> tokens;
+    tokens.reserve(512);
+    bool first = true;
+    while (!std::feof(in)) {
+        read_piece(in, piece);
+        if (std::ferror(in))
+            break;
+        const std::size_t cut = piece.find_first_of(std::string_view("\r\n\0", 3));
+        if (cut != std::string::npos)
+            piece.resize(cut);
+        ++line_counter;
+        // A first line "#!..." names the interpreter for the shell; it counts as line 1 and is not a statement.
+        if (first && piece.compare(0, 2, "#!") == 0) {
+            first = false;
+            while (!std::feof(in) && piece.size() == READ_PIECE && std::getc(in) != '\n') {
+            }
+            continue;
+        }
+        first = false;
+        if (!tokenizer::tokenize_line(piece, tokens)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s error in line %u:\n%s\n", eval::error_name(eval::ErrorCode::SYNTAX).data(),
+                         static_cast<unsigned>(line_counter), piece.c_str());
+            exit_program(255);
+        }
+        if (tokens.size() > 1)
+            append_line(tokens, line_counter);
+    }
+}
+
+int run(int argc, char** argv) {
+    program_path = argv[0];
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0)
+        program_path.assign(self, static_cast<std::size_t>(length));
+    program_arguments.assign(argv + 1, argv + argc);
+    std::set_new_handler(out_of_memory);
+    // A pipe or a file gets full buffering; a user at a terminal sees every line at once.
+    static char output_buffer[1 << 16];
+    std::setvbuf(stdout, output_buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof output_buffer);
+
+    if (argc < 2) {
+        write_usage(stderr);
+        return 5;
+    }
+    RunMode mode = RunMode::RUN;
+    std::string source_name;
+    std::string output_name;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0) {
+            write_usage(stdout);
+            std::printf("         -t Write the program image to file.out\n");
+            return 0;
+        }
+        if (std::strcmp(argument, "--version") == 0) {
+            std::printf("Corvane %s\n", CORVANE_VERSION);
+            return 0;
+        }
+        if (argument[0] == 0)
+            continue;
+        if (std::strchr("-+/", argument[0]) != nullptr) {
+            switch (argument[1] | 0x20) {
+            case 'p': mode = RunMode::LIST; break;
+            case 'r': mode = RunMode::RUN; break;
+            case 't': mode = RunMode::IMAGE; break;
+            default: break; // unknown option letters are ignored
+            }
+            continue;
+        }
+        if (source_name.empty())
+            source_name = argument;
+        else
+            output_name = argument;
+    }
+
+    free_program_lines();
+    variables::create_name_table();
+    variables::reset_variable_table();
+    std::FILE* in = stdin;
+    if (!source_name.empty()) {
+        in = std::fopen(source_name.c_str(), "r");
+        if (in == nullptr) {
+            std::printf("Error opening file %s\n", source_name.c_str());
+            return 5;
+        }
+    }
+    load_program(in);
+    std::fclose(in);
+
+    switch (mode) {
+    case RunMode::RUN:
+        console::install_signal_handlers();
+        exec::execute_program();
+        break;
+    case RunMode::LIST: {
+        std::FILE* out = stdout;
+        if (!output_name.empty()) {
+            out = std::fopen(output_name.c_str(), "w");
+            if (out == nullptr) {
+                std::printf("Error opening file %s\n", output_name.c_str());
+                return 5;
+            }
+        }
+        tokenizer::write_listing(out);
+        if (out != stdout)
+            std::fclose(out);
+        variables::free_name_table();
+        break;
+    }
+    case RunMode::IMAGE:
+        variables::free_name_table();
+        write_image(output_name);
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace corvane::driver
+
+int main(int argc, char** argv) { corvane::driver::exit_program(corvane::driver::run(argc, argv)); }

@@ -1,0 +1,32 @@
+// eval/eval.h: the expression evaluator and the run-time error report as the rest of the interpreter sees it.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "driver/driver.h"
+#include "eval/error_code.h"
+
+namespace corvane::eval {
+
+inline constexpr std::size_t MAX_STRING_LENGTH = 2048;
+
+// The line being executed; null before the run starts. Set by the run loop, read by report_error.
+extern const driver::ProgramLine* current_line;
+
+// Reports `code` with the current line ("%s error in line %u: \n%s") on standard error and ends the process
+// with status 255 through driver::exit_program. Without a current line, `fallback_line` names the line.
+[[noreturn]] void report_error(ErrorCode code, std::uint16_t fallback_line = 0);
+
+// Result of the last evaluation: a number (returned) or, when result_is_string is set, the text in
+// string_result (string_result_length bytes, NUL-terminated). The next evaluation overwrites both.
+extern bool result_is_string;
+extern char string_result[MAX_STRING_LENGTH + 1];
+extern std::size_t string_result_length;
+inline std::string_view string_result_view() { return {string_result, string_result_length}; }
+
+// Evaluates the one expression in `tokens` (a view into a token string; its end acts as the terminator).
+// Errors never come back: they end the process through report_error.
+std::int32_t evaluate_expression(std::span<const std::uint8_t> tokens);
+
+} // namespace corvane::eval

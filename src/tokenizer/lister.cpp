@@ -1,0 +1,111 @@
+// tokenizer/lister.cpp: renders token strings as text: keywords in capitals, variables with their suffix.
+#include <cinttypes>
+
+#include "driver/driver.h"
+#include "tokenizer/tokenizer.h"
+#include "variables/variables.h"
+
+namespace corvane::tokenizer {
+
+namespace {
+
+void space_first(std::string& text) {
+    if (!text.empty() && text.back() != ' ')
+        text.push_back(' ');
+}
+
+void append_upper(std::string& text, std::string_view name) {
+    for (char c : name)
+        text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+}
+
+} // namespace
+
+std::string list_line(const std::uint8_t* tokens) {
+    std::string text;
+    if (tokens == nullptr || tokens[0] == 0)
+        return text;
+    text.append(static_cast<std::size_t>(tokens[0] - 1), ' ');
+    const std::uint8_t* p = tokens + 1;
+    if (*p == TOKEN_LABEL) {
+        const std::size_t length = p[1];
+        append_upper(text, std::string_view(reinterpret_cast<const char*>(p + 2), length));
+        text += ": ";
+        p += 2 + length;
+    }
+    while (*p != 0) {
+        const std::uint8_t byte = *p;
+        if (byte == TOKEN_REM) {
+            space_first(text);
+            text += "REM ";
+            text += reinterpret_cast<const char*>(p + 1);
+            break;
+        }
+        if (byte == TOKEN_GOTO || byte == TOKEN_GOSUB || byte == TOKEN_RESTORE) {
+            append_upper(text, keyword_name(byte));
+            text.push_back(' ');
+            ++p;
+            // The target keeps its stored case; the next keyword ends it.
+            while (*p != 0 && !(*p >= 1 && *p <= 31) && !(*p >= 200 && *p <= 247))
+                text.push_back(static_cast<char>(*p++));
+            continue;
+        }
+        const std::string_view name = keyword_name(byte);
+        if (!name.empty()) {
+            space_first(text);
+            append_upper(text, name);
+            text.push_back(' ');
+            ++p;
+            continue;
+        }
+        switch (byte) {
+        case TOKEN_CONSOLE: {
+            const std::string_view console_name = p[1] != 0 ? console_keyword_name(p[1]) : std::string_view{};
+            if (!console_name.empty()) {
+                space_first(text);
+                append_upper(text, console_name);
+                text.push_back(' ');
+            }
+            p += p[1] != 0 ? 2 : 1;
+            break;
+        }
+        case TOKEN_VARIABLE: {
+            const std::uint16_t slot = slot_of_reference(p);
+            text += variables::slot_name(slot);
+            const variables::SlotType type = variables::variable_table[slot].type;
+            const bool is_string = type == variables::SlotType::STRING || type == variables::SlotType::STRING_ARRAY;
+            text.push_back(is_string ? '$' : '%');
+            p += 3;
+            break;
+        }
+        case TOKEN_NUMBER: {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%" PRId32, decode_number(p));
+            text += digits;
+            p += NUMBER_TOKEN_SIZE;
+            break;
+        }
+        case '"':
+            text.push_back('"');
+            ++p;
+            while (*p != 0 && *p != '"')
+                text.push_back(static_cast<char>(*p++));
+            if (*p == '"')
+                text.push_back(static_cast<char>(*p++));
+            break;
+        default: text.push_back(static_cast<char>(*p++)); break;
+        }
+    }
+    return text;
+}
+
+bool write_listing(std::FILE* out) {
+    for (const driver::ProgramLine* line = driver::first_line; line != nullptr; line = line->next) {
+        const std::string text = list_line(line->token_string());
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fputc('\n', out);
+    }
+    return std::ferror(out) == 0;
+}
+
+} // namespace corvane::tokenizer

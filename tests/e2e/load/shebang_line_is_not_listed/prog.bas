@@ -1,0 +1,2 @@
+#!/usr/bin/env corvane
+x = 1

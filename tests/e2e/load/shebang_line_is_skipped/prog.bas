@@ -1,0 +1,2 @@
+#!/usr/bin/env corvane
+print 1.5
