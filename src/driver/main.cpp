@@ -27,6 +27,16 @@ void write_usage(std::FILE* out) {
                out);
 }
 
+// Options start with "-", "+" or "/". On Linux a "/" also starts every absolute path, so an argument that
+// names an existing file, or holds a further "/", is a file name ("/p" is the option, "/tmp/a.bas" a file).
+bool is_option(const char* argument) {
+    if (argument[0] == '-' || argument[0] == '+')
+        return true;
+    if (argument[0] != '/')
+        return false;
+    return std::strchr(argument + 1, '/') == nullptr && access(argument, F_OK) != 0;
+}
+
 // Allocation failures anywhere end the process with the "Out of memory" report.
 void out_of_memory() {
     std::set_new_handler(nullptr);
@@ -112,7 +122,7 @@ int run(int argc, char** argv) {
         }
         if (argument[0] == 0)
             continue;
-        if (std::strchr("-+/", argument[0]) != nullptr) {
+        if (is_option(argument)) {
             switch (argument[1] | 0x20) {
             case 'p': mode = RunMode::LIST; break;
             case 'r': mode = RunMode::RUN; break;

@@ -1,0 +1,125 @@
+// exec/exec_internal.h: the run state and the statement handlers shared by the files of the executor.
+#pragma once
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "exec/exec.h"
+#include "tokenizer/tokenizer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvane::exec {
+
+using driver::ProgramLine;
+using Position = const std::uint8_t*;
+
+// A push that would make a control stack this deep fails with "Stack overflow".
+inline constexpr int CONTROL_STACK_LIMIT = 20;
+
+[[noreturn]] inline void raise(eval::ErrorCode code) {
+    eval::report_error(code);
+}
+
+// Set by "end"; the run loop stops before the next line.
+extern bool end_requested;
+// The text of "print", "print#" and "send", rebuilt by each of them; kept so it is allocated once.
+extern std::string statement_text;
+
+// The position after the item at `position` in a scan of a whole line: a token unit as next_unit steps it,
+// except that a label definition and the raw label name after goto, gosub or restore are one item each, so
+// the bytes of a name are never taken for tokens. Never steps past the terminator.
+inline Position next_line_item(Position position) {
+    using namespace tokenizer;
+    switch (*position) {
+    case TOKEN_LABEL: return position + 2 + position[1];
+    case TOKEN_GOTO:
+    case TOKEN_GOSUB:
+    case TOKEN_RESTORE: {
+        Position p = position + 1;
+        while (*p != 0 && *p != TOKEN_ELSE && *p != TOKEN_REM)
+            ++p;
+        return p;
+    }
+    default: return next_unit(position);
+    }
+}
+
+// The first statement byte of a line: the byte after its indentation byte.
+inline std::uint8_t first_statement_byte(const ProgramLine* line) {
+    return line->tokens[1];
+}
+
+// Evaluates `tokens` and reports "Wrong type" when the result is a string.
+inline std::int32_t evaluate_number(std::span<const std::uint8_t> tokens) {
+    const std::int32_t value = eval::evaluate_expression(tokens);
+    if (eval::result_is_string)
+        raise(eval::ErrorCode::WRONG_TYPE);
+    return value;
+}
+
+inline Position end_of(std::span<const std::uint8_t> span) {
+    return span.data() + span.size();
+}
+
+// copy_token_span for a position in the line being executed (eval::current_line). The program text never
+// changes during a run, so where a cut ends is found once per place and kept in a side table.
+std::span<const std::uint8_t> statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2);
+// skip_to_else for a position in the line being executed, kept in the same way.
+Position statement_skip_to_else(Position position);
+
+// Run state set up by execute_program: control stacks, data pointer, side tables.
+void reset_flow_state();
+void reset_loop_state();
+void reset_data_state();
+void reset_span_caches();
+
+// Conditionals, jumps and subroutines. execute_if returns where dispatch goes on in the same line, or null
+// when the line ends; `next` then holds the line to run next.
+Position execute_if(const ProgramLine* line, Position position, const ProgramLine*& next);
+const ProgramLine* execute_else(const ProgramLine* line, Position position);
+const ProgramLine* execute_goto(const ProgramLine* line, Position position);
+const ProgramLine* execute_gosub(const ProgramLine* line, Position position);
+const ProgramLine* execute_return();
+// The first line defining the label named at `position` (raw bytes up to NUL, else or rem), or null.
+// `line` is the line holding the name; lookups are cached per line.
+const ProgramLine* find_label(const ProgramLine* line, Position position);
+// 0: the line does not start with "if"; 1: a block if (no then token in the line); 2: a single-line if.
+int is_block_if(const ProgramLine* line);
+// The next else token or the end of the statement text (NUL or a rem token) from `position`.
+Position skip_to_else(Position position);
+// Offset of the byte after the first data token of `line` (scanned from its first statement byte), or -1.
+int data_offset(const ProgramLine* line);
+
+// Loops.
+const ProgramLine* execute_for(const ProgramLine* line, Position position);
+const ProgramLine* execute_next(const ProgramLine* line);
+const ProgramLine* execute_while(const ProgramLine* line, Position position);
+const ProgramLine* execute_wend();
+const ProgramLine* execute_repeat(const ProgramLine* line);
+const ProgramLine* execute_until(const ProgramLine* line, Position position);
+const ProgramLine* execute_break(const ProgramLine* line);
+
+// Print, input, assignment, memory. Position handlers: null means "Syntax".
+Position execute_print(Position position);
+Position execute_input(Position position);
+Position execute_let(Position position);
+Position execute_dim(Position position);
+// The text after '[' up to its ']' (token units), and the position after the ']'; "Syntax" without one.
+std::span<const std::uint8_t> cut_index(Position position, Position& after);
+
+// Data.
+Position execute_restore(const ProgramLine* line, Position position);
+Position execute_read(Position position);
+
+// File channels.
+void reset_channels();
+Position execute_open(Position position);
+Position execute_close(Position position);
+Position execute_print_channel(Position position);
+Position execute_input_channel(Position position);
+
+// Appends the decimal form of `value` to `out`.
+void append_number(std::string& out, std::int32_t value);
+
+} // namespace corvane::exec

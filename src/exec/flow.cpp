@@ -1,0 +1,222 @@
+// exec/flow.cpp: "if"/"else"/"endif", "goto", "gosub"/"return", label lookup and the closing-line searches.
+//
+// The program text never changes during a run, so every search that starts at a line (the end of a false
+// block if, of a block else, the data of a label) gives the same answer each time; it is made once per line
+// and kept in a side table indexed by the line's position in the store.
+#include "exec/exec_internal.h"
+
+#include <array>
+#include <string_view>
+#include <unordered_map>
+
+namespace corvane::exec {
+
+namespace {
+
+using namespace tokenizer;
+using eval::ErrorCode;
+
+// Marks a cached line reference that has not been computed yet.
+const ProgramLine unknown_line;
+const ProgramLine* const UNKNOWN = &unknown_line;
+
+struct LineCache {
+    const ProgramLine* block_if_exit = UNKNOWN;   // where a false block if on this line continues
+    const ProgramLine* block_else_exit = UNKNOWN; // where a block else on this line continues
+    const ProgramLine* jump_target = UNKNOWN;     // the line found for the label named at jump_offset
+    std::uint32_t jump_offset = 0;
+    int data_offset = -2; // -2 not yet scanned, -1 no data token
+    std::int8_t block_if_class = -1;
+};
+
+std::vector<LineCache> line_caches;
+// The first line defining each label, built on the first lookup.
+std::unordered_map<std::string_view, const ProgramLine*> label_index;
+bool label_index_built = false;
+
+std::array<const ProgramLine*, CONTROL_STACK_LIMIT> gosub_stack{};
+int gosub_depth = 0;
+
+LineCache& cache_of(const ProgramLine* line) {
+    return line_caches[line->index];
+}
+
+void build_label_index() {
+    label_index.clear();
+    for (const ProgramLine* line = driver::first_line; line != nullptr; line = line->next) {
+        const std::uint8_t* tokens = line->token_string();
+        if (tokens[1] != TOKEN_LABEL)
+            continue;
+        const std::string_view name(reinterpret_cast<const char*>(tokens + 3), tokens[2]);
+        label_index.emplace(name, line); // keeps the first definition
+    }
+    label_index_built = true;
+}
+
+const ProgramLine* lookup_label(Position position) {
+    Position end = position;
+    while (*end != 0 && *end != TOKEN_ELSE && *end != TOKEN_REM)
+        ++end;
+    if (end == position)
+        return nullptr;
+    if (!label_index_built)
+        build_label_index();
+    const auto found = label_index.find(
+        std::string_view(reinterpret_cast<const char*>(position), static_cast<std::size_t>(end - position)));
+    return found == label_index.end() ? nullptr : found->second;
+}
+
+// The line after the one that ends a false block if started on `line`: the first else or endif line at
+// nesting depth 0, counting the block ifs in between.
+const ProgramLine* search_block_if_exit(const ProgramLine* line) {
+    int depth = 0;
+    for (const ProgramLine* candidate = line->next; candidate != nullptr; candidate = candidate->next) {
+        if (is_block_if(candidate) == 1)
+            ++depth;
+        const std::uint8_t first = first_statement_byte(candidate);
+        if (depth == 0 && (first == TOKEN_ELSE || first == TOKEN_ENDIF))
+            return candidate->next;
+        if (depth > 0 && first == TOKEN_ENDIF)
+            --depth;
+    }
+    return nullptr;
+}
+
+// The line after the endif that closes a block else on `line`.
+const ProgramLine* search_block_else_exit(const ProgramLine* line) {
+    int depth = 0;
+    for (const ProgramLine* candidate = line->next; candidate != nullptr; candidate = candidate->next) {
+        if (is_block_if(candidate) == 1)
+            ++depth;
+        if (first_statement_byte(candidate) == TOKEN_ENDIF) {
+            if (depth == 0)
+                return candidate->next;
+            --depth;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void reset_flow_state() {
+    gosub_depth = 0;
+    label_index.clear();
+    label_index_built = false;
+    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    line_caches.assign(count, LineCache{});
+}
+
+int is_block_if(const ProgramLine* line) {
+    LineCache& cache = cache_of(line);
+    if (cache.block_if_class >= 0)
+        return cache.block_if_class;
+    int result = 0;
+    Position p = line->token_string() + 1;
+    if (*p == TOKEN_IF) {
+        result = 1;
+        // Comment text is not tokens: the scan ends at a rem token as at the terminator.
+        for (; *p != 0 && *p != TOKEN_REM; p = next_line_item(p)) {
+            if (*p == TOKEN_THEN) {
+                result = 2;
+                break;
+            }
+        }
+    }
+    cache.block_if_class = static_cast<std::int8_t>(result);
+    return result;
+}
+
+Position skip_to_else(Position position) {
+    Position p = position;
+    while (*p != 0 && *p != TOKEN_ELSE && *p != TOKEN_REM)
+        p = next_line_item(p);
+    return p;
+}
+
+int data_offset(const ProgramLine* line) {
+    LineCache& cache = cache_of(line);
+    if (cache.data_offset != -2)
+        return cache.data_offset;
+    int result = -1;
+    const std::uint8_t* tokens = line->token_string();
+    for (Position p = tokens + 1; *p != 0 && *p != TOKEN_REM; p = next_line_item(p)) {
+        if (*p == TOKEN_DATA) {
+            result = static_cast<int>(p + 1 - tokens);
+            break;
+        }
+    }
+    cache.data_offset = result;
+    return result;
+}
+
+const ProgramLine* find_label(const ProgramLine* line, Position position) {
+    LineCache& cache = cache_of(line);
+    const auto offset = static_cast<std::uint32_t>(position - line->token_string());
+    if (cache.jump_target != UNKNOWN && cache.jump_offset == offset)
+        return cache.jump_target;
+    const ProgramLine* target = lookup_label(position);
+    cache.jump_target = target;
+    cache.jump_offset = offset;
+    return target;
+}
+
+Position execute_if(const ProgramLine* line, Position position, const ProgramLine*& next) {
+    const auto condition = statement_span(position, TOKEN_THEN, 0);
+    const bool truth = evaluate_number(condition) != 0;
+    Position stop = end_of(condition);
+    const bool single_line = *stop == TOKEN_THEN;
+    if (truth) {
+        if (single_line)
+            return stop + 1;
+        next = line->next; // the body of a block if starts on the next line
+        return nullptr;
+    }
+    if (single_line) {
+        Position other = statement_skip_to_else(stop + 1);
+        if (*other == TOKEN_ELSE)
+            return other + 1;
+        next = line->next;
+        return nullptr;
+    }
+    LineCache& cache = cache_of(line);
+    if (cache.block_if_exit == UNKNOWN)
+        cache.block_if_exit = search_block_if_exit(line);
+    next = cache.block_if_exit;
+    return nullptr;
+}
+
+const ProgramLine* execute_else(const ProgramLine* line, Position position) {
+    if (*position != 0 && *position != TOKEN_REM)
+        return line->next; // the end of the then-part of a single-line if
+    LineCache& cache = cache_of(line);
+    if (cache.block_else_exit == UNKNOWN)
+        cache.block_else_exit = search_block_else_exit(line);
+    return cache.block_else_exit;
+}
+
+const ProgramLine* execute_goto(const ProgramLine* line, Position position) {
+    const ProgramLine* target = find_label(line, position);
+    if (target == nullptr)
+        raise(ErrorCode::LABEL_NOT_FOUND);
+    return target;
+}
+
+const ProgramLine* execute_gosub(const ProgramLine* line, Position position) {
+    if (gosub_depth + 1 >= CONTROL_STACK_LIMIT)
+        raise(ErrorCode::STACK_OVERFLOW);
+    const ProgramLine* target = find_label(line, position);
+    ++gosub_depth;
+    gosub_stack[gosub_depth] = line->next;
+    if (target == nullptr)
+        raise(ErrorCode::LABEL_NOT_FOUND);
+    return target;
+}
+
+const ProgramLine* execute_return() {
+    if (gosub_depth == 0)
+        raise(ErrorCode::RETURN_WITHOUT_GOSUB);
+    return gosub_stack[gosub_depth--];
+}
+
+} // namespace corvane::exec

@@ -1,0 +1,204 @@
+// exec/loops.cpp: "for"/"next", "while"/"wend", "repeat"/"until" and "break", with their three stacks.
+//
+// The searches of a false "while" for its "wend" and of "break" for the next closing line depend only on the
+// line they start from, so each is made once per line and kept in a side table.
+#include "exec/exec_internal.h"
+#include "variables/variables.h"
+
+#include <array>
+
+namespace corvane::exec {
+
+namespace {
+
+using namespace tokenizer;
+using eval::ErrorCode;
+using variables::SlotType;
+
+struct ForEntry {
+    const ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
+    std::uint16_t slot = 0;
+    std::int16_t index = 0; // element of an array loop variable, 0 otherwise
+    std::int32_t start = 0;
+    std::int32_t limit = 0;
+    std::int32_t step = 1;
+};
+
+// The stacks are used from entry 1; the depth is the number of entries.
+std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack{};
+int for_depth = 0;
+std::array<const ProgramLine*, CONTROL_STACK_LIMIT> while_stack{};
+int while_depth = 0;
+std::array<const ProgramLine*, CONTROL_STACK_LIMIT> repeat_stack{};
+int repeat_depth = 0;
+
+const ProgramLine unknown_line;
+const ProgramLine* const UNKNOWN = &unknown_line;
+
+struct LoopCache {
+    const ProgramLine* wend_line = UNKNOWN;  // the "wend" that ends a false "while" on this line, or null
+    const ProgramLine* break_line = UNKNOWN; // the closing line a "break" on this line leaves through, or null
+};
+std::vector<LoopCache> loop_caches;
+
+constexpr std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+const ProgramLine* search_wend(const ProgramLine* line) {
+    int depth = 0;
+    for (const ProgramLine* candidate = line->next; candidate != nullptr; candidate = candidate->next) {
+        const std::uint8_t first = first_statement_byte(candidate);
+        if (first == TOKEN_WHILE) {
+            ++depth;
+        } else if (first == TOKEN_WEND) {
+            if (depth == 0)
+                return candidate;
+            --depth;
+        }
+    }
+    return nullptr;
+}
+
+const ProgramLine* search_closing_line(const ProgramLine* line) {
+    for (const ProgramLine* candidate = line->next; candidate != nullptr; candidate = candidate->next) {
+        const std::uint8_t first = first_statement_byte(candidate);
+        if (first == TOKEN_WEND || first == TOKEN_UNTIL || first == TOKEN_NEXT)
+            return candidate;
+    }
+    return nullptr;
+}
+
+// The loop variable's storage for the entry; an array element is brought back into range, since the body
+// may have dimensioned the array anew.
+std::int32_t& loop_cell(const ForEntry& entry) {
+    variables::VariableSlot& variable = variables::variable_table[entry.slot];
+    if (variable.type == SlotType::NUMBER)
+        return variable.number;
+    std::int16_t index = entry.index;
+    if (variables::clamp_index(entry.slot, index) < 0)
+        raise(ErrorCode::INDEX_OUT_OF_RANGE);
+    return variable.numbers[index];
+}
+
+} // namespace
+
+void reset_loop_state() {
+    for_depth = 0;
+    while_depth = 0;
+    repeat_depth = 0;
+    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    loop_caches.assign(count, LoopCache{});
+}
+
+const ProgramLine* execute_for(const ProgramLine* line, Position position) {
+    if (for_depth + 1 >= CONTROL_STACK_LIMIT)
+        raise(ErrorCode::STACK_OVERFLOW);
+    if (*position != TOKEN_VARIABLE)
+        raise(ErrorCode::SYNTAX);
+    ForEntry entry;
+    entry.resume = line->next;
+    entry.slot = slot_of_reference(position);
+    Position p = read_array_index(position + 3, entry.slot, entry.index);
+    const SlotType type = variables::variable_table[entry.slot].type;
+    if (type == SlotType::STRING || type == SlotType::STRING_ARRAY)
+        raise(ErrorCode::WRONG_TYPE);
+    if (*p != '=')
+        raise(ErrorCode::SYNTAX);
+
+    const auto start = statement_span(p + 1, TOKEN_TO, 0);
+    p = end_of(start);
+    if (*p != TOKEN_TO)
+        raise(ErrorCode::SYNTAX);
+    entry.start = evaluate_number(start);
+    store_value(entry.slot, entry.index, entry.start);
+
+    const auto limit = statement_span(p + 1, TOKEN_REM, TOKEN_STEP);
+    entry.limit = evaluate_number(limit);
+    p = end_of(limit);
+    if (*p == TOKEN_STEP)
+        entry.step = evaluate_number(statement_span(p + 1, TOKEN_REM, 0));
+
+    for_stack[++for_depth] = entry;
+    return entry.resume; // the body runs at least once
+}
+
+const ProgramLine* execute_next(const ProgramLine* line) {
+    if (for_depth == 0)
+        raise(ErrorCode::LOOP);
+    const ForEntry& entry = for_stack[for_depth];
+    std::int32_t& cell = loop_cell(entry);
+    // The direction comes from start and limit, never from the sign of the step; the test comes first.
+    const bool go_on = entry.start > entry.limit ? cell > entry.limit : cell < entry.limit;
+    if (go_on) {
+        cell = wrap_add(cell, entry.step);
+        return entry.resume;
+    }
+    --for_depth;
+    return line->next;
+}
+
+const ProgramLine* execute_while(const ProgramLine* line, Position position) {
+    if (while_depth == 0 || while_stack[while_depth] != line) {
+        if (while_depth + 1 >= CONTROL_STACK_LIMIT)
+            raise(ErrorCode::STACK_OVERFLOW);
+        while_stack[++while_depth] = line;
+    }
+    if (evaluate_number(statement_span(position, TOKEN_REM, 0)) != 0)
+        return line->next;
+    LoopCache& cache = loop_caches[line->index];
+    if (cache.wend_line == UNKNOWN)
+        cache.wend_line = search_wend(line);
+    if (cache.wend_line == nullptr)
+        return nullptr; // no matching wend: the run ends
+    --while_depth;
+    return cache.wend_line->next;
+}
+
+const ProgramLine* execute_wend() {
+    if (while_depth == 0)
+        raise(ErrorCode::LOOP);
+    return while_stack[while_depth--]; // the while line runs again and pushes itself again
+}
+
+const ProgramLine* execute_repeat(const ProgramLine* line) {
+    if (line->next == nullptr)
+        return nullptr;
+    if (repeat_depth + 1 >= CONTROL_STACK_LIMIT)
+        raise(ErrorCode::STACK_OVERFLOW);
+    repeat_stack[++repeat_depth] = line->next;
+    return line->next;
+}
+
+const ProgramLine* execute_until(const ProgramLine* line, Position position) {
+    if (repeat_depth == 0)
+        raise(ErrorCode::LOOP);
+    if (evaluate_number(statement_span(position, TOKEN_REM, 0)) == 0)
+        return repeat_stack[repeat_depth];
+    --repeat_depth;
+    return line->next;
+}
+
+const ProgramLine* execute_break(const ProgramLine* line) {
+    LoopCache& cache = loop_caches[line->index];
+    if (cache.break_line == UNKNOWN)
+        cache.break_line = search_closing_line(line);
+    const ProgramLine* closing = cache.break_line;
+    if (closing == nullptr)
+        raise(ErrorCode::SYNTAX);
+    // No nesting is counted: the first closing line of any kind is left through, and its loop's entry
+    // removed. A closing line of a kind with no open loop is the same mistake as that statement run with
+    // its stack empty, and is reported as such.
+    int* depth = nullptr;
+    switch (first_statement_byte(closing)) {
+    case TOKEN_WEND: depth = &while_depth; break;
+    case TOKEN_UNTIL: depth = &repeat_depth; break;
+    default: depth = &for_depth; break;
+    }
+    if (*depth == 0)
+        raise(ErrorCode::LOOP);
+    --*depth;
+    return closing->next;
+}
+
+} // namespace corvane::exec

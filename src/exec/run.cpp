@@ -1,0 +1,239 @@
+// exec/run.cpp: the run loop, the statement dispatch and the operand cutters every statement uses.
+#include "console/console.h"
+#include "exec/exec_internal.h"
+#include "net/net.h"
+#include "variables/variables.h"
+
+#include <array>
+#include <cassert>
+#include <climits>
+
+namespace corvane::exec {
+
+bool end_requested = false;
+std::string statement_text;
+
+namespace {
+
+using namespace tokenizer;
+using eval::ErrorCode;
+
+// Where the cuts made in one line end, by the offset at which they start. A line has few such places (a
+// condition and the assignment after its then, the three expressions of a for); a fourth replaces the
+// oldest entry, so such a line still gives the right answer, only the walk is made again.
+struct SpanEntry {
+    std::uint32_t start = UINT32_MAX;
+    std::uint32_t end = 0;
+    std::uint16_t stops = 0; // the stop bytes, or SKIP_TO_ELSE
+};
+struct SpanCache {
+    std::array<SpanEntry, 3> entries;
+    std::uint8_t next_free = 0;
+};
+constexpr std::uint16_t SKIP_TO_ELSE = 0xFFFF;
+std::vector<SpanCache> span_caches;
+
+template <typename Walk> Position cached_end(Position position, std::uint16_t stops, Walk walk) {
+    const ProgramLine* line = eval::current_line;
+    assert(line != nullptr && "a statement runs only within the current line");
+    const std::uint8_t* base = line->token_string();
+    const auto offset = static_cast<std::uint32_t>(position - base);
+    SpanCache& cache = span_caches[line->index];
+    for (const SpanEntry& entry : cache.entries) {
+        if (entry.start == offset && entry.stops == stops)
+            return base + entry.end;
+    }
+    Position end = walk();
+    SpanEntry& entry = cache.entries[cache.next_free];
+    cache.next_free = static_cast<std::uint8_t>((cache.next_free + 1) % cache.entries.size());
+    entry.start = offset;
+    entry.end = static_cast<std::uint32_t>(end - base);
+    entry.stops = stops;
+    return end;
+}
+
+// An expression statement: everything up to the end of the line or a rem token, evaluated for its effect.
+Position execute_expression_statement(Position position) {
+    const auto span = statement_span(position, TOKEN_REM, 0);
+    eval::evaluate_expression(span);
+    return end_of(span);
+}
+
+// Console and connection handlers answer with a status: -1 is success, 0 or more the error to raise.
+Position check_status(Position after, int error_code) {
+    if (error_code >= 0)
+        raise(static_cast<ErrorCode>(error_code));
+    if (after == nullptr)
+        raise(ErrorCode::SYNTAX);
+    return after;
+}
+
+Position execute_send(Position position) {
+    int channel = 0;
+    Position list = net::parse_send_channel(position, channel);
+    if (list == nullptr)
+        raise(ErrorCode::SYNTAX);
+    Position after = format_print_list(statement_text, list);
+    expand_tabs(statement_text);
+    net::net_send(channel, statement_text);
+    return after;
+}
+
+// Runs the statements of one line and returns the line to run next (null ends the run).
+const ProgramLine* execute_line(const ProgramLine* line) {
+    if (console::break_requested)
+        console::handle_break();
+    net::net_poll_if_active();
+
+    Position p = line->token_string() + 1;
+    while (*p != 0) {
+        Position after = nullptr;
+        switch (*p) {
+        case TOKEN_PRINT: after = execute_print(p + 1); break;
+        case TOKEN_INPUT: after = execute_input(p + 1); break;
+        case TOKEN_IF: {
+            const ProgramLine* next = nullptr;
+            p = execute_if(line, p + 1, next);
+            if (p == nullptr)
+                return next;
+            continue;
+        }
+        case TOKEN_ELSE: return execute_else(line, p + 1);
+        case TOKEN_ENDIF: return line->next;
+        case TOKEN_FOR: return execute_for(line, p + 1);
+        case TOKEN_NEXT: return execute_next(line);
+        case TOKEN_GOTO: return execute_goto(line, p + 1);
+        case TOKEN_GOSUB: return execute_gosub(line, p + 1);
+        case TOKEN_RETURN: return execute_return();
+        case TOKEN_DIM: after = execute_dim(p + 1); break;
+        case TOKEN_END: end_requested = true; return nullptr;
+        case TOKEN_LET: after = execute_let(p + 1); break;
+        case TOKEN_CLEAR:
+            variables::clear_variables();
+            after = p + 1;
+            break;
+        case TOKEN_PRINT_CHANNEL: after = execute_print_channel(p + 1); break;
+        case TOKEN_INPUT_CHANNEL: after = execute_input_channel(p + 1); break;
+        case TOKEN_OPEN: after = execute_open(p + 1); break;
+        case TOKEN_CLOSE: after = execute_close(p + 1); break;
+        case TOKEN_DATA: return line->next; // items are read only through the data pointer
+        case TOKEN_RESTORE: after = execute_restore(line, p + 1); break;
+        case TOKEN_READ: after = execute_read(p + 1); break;
+        case TOKEN_CONNECT: {
+            int error_code = -1;
+            after = check_status(net::parse_connect(p + 1, error_code), error_code);
+            break;
+        }
+        case TOKEN_DISCONNECT: {
+            int error_code = -1;
+            after = check_status(net::parse_disconnect(p + 1, error_code), error_code);
+            break;
+        }
+        case TOKEN_REM: return line->next;
+        case TOKEN_WHILE: return execute_while(line, p + 1);
+        case TOKEN_WEND: return execute_wend();
+        case TOKEN_REPEAT: return execute_repeat(line);
+        case TOKEN_UNTIL: return execute_until(line, p + 1);
+        case TOKEN_SEND: after = execute_send(p + 1); break;
+        case TOKEN_LABEL: after = p + 2 + p[1]; break;
+        case TOKEN_CONSOLE: {
+            if (p[1] == CONSOLE_BREAK)
+                return execute_break(line);
+            int error_code = -1;
+            after = check_status(console::execute_console_statement(p, error_code), error_code);
+            break;
+        }
+        default: after = execute_expression_statement(p); break;
+        }
+        if (after == nullptr)
+            raise(ErrorCode::SYNTAX);
+        p = after;
+    }
+    return line->next;
+}
+
+} // namespace
+
+void reset_span_caches() {
+    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    span_caches.assign(count, SpanCache{});
+}
+
+std::span<const std::uint8_t> statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2) {
+    const auto stops = static_cast<std::uint16_t>(stop1 << 8 | stop2);
+    return {position, cached_end(position, stops, [&] { return end_of(copy_token_span(position, stop1, stop2)); })};
+}
+
+Position statement_skip_to_else(Position position) {
+    return cached_end(position, SKIP_TO_ELSE, [&] { return skip_to_else(position); });
+}
+
+void execute_program() {
+    reset_span_caches();
+    reset_flow_state();
+    reset_loop_state();
+    reset_data_state();
+    reset_channels();
+    end_requested = false;
+
+    const ProgramLine* line = driver::first_line;
+    while (line != nullptr && !end_requested) {
+        eval::current_line = line;
+        line = execute_line(line);
+    }
+    close_all_channels();
+}
+
+std::span<const std::uint8_t> copy_token_span(const std::uint8_t* position, std::uint8_t stop1, std::uint8_t stop2) {
+    Position p = position;
+    // A stop of 0 coincides with the terminator and so adds nothing.
+    while (*p != 0 && *p != TOKEN_REM && *p != stop1 && *p != stop2)
+        p = next_unit(p);
+    return {position, p};
+}
+
+std::span<const std::uint8_t> extract_argument(const std::uint8_t* position) {
+    Position p = position;
+    for (;;) {
+        const std::uint8_t byte = *p;
+        if (byte == 0 || byte == ',' || byte == ';' || byte == TOKEN_ELSE || byte == TOKEN_REM)
+            break;
+        if (byte >= FN_CHR) {
+            // A function call up to its first ')': commas inside it belong to the call. Parentheses are
+            // not counted, so a nested call's ')' ends it.
+            ++p;
+            while (*p != 0 && *p != ')')
+                p = next_unit(p);
+            if (*p == ')')
+                ++p;
+            continue;
+        }
+        p = next_unit(p);
+    }
+    return {position, p};
+}
+
+std::span<const std::uint8_t> cut_index(Position position, Position& after) {
+    Position start = position + 1; // behind the '['
+    Position p = start;
+    while (*p != 0 && *p != ']')
+        p = next_unit(p);
+    if (*p != ']')
+        raise(ErrorCode::SYNTAX);
+    after = p + 1;
+    return {start, p};
+}
+
+const std::uint8_t* read_array_index(const std::uint8_t* position, std::uint16_t slot, std::int16_t& index) {
+    index = 0;
+    if (*position != '[')
+        return position;
+    Position after = nullptr;
+    const auto text = cut_index(position, after);
+    index = static_cast<std::int16_t>(eval::evaluate_expression(text));
+    if (variables::clamp_index(slot, index) < 0)
+        raise(ErrorCode::INDEX_OUT_OF_RANGE);
+    return after;
+}
+
+} // namespace corvane::exec

@@ -1,0 +1,5 @@
+open 1, "keep.txt", "w"
+print# 1, "flushed at the exit"
+print "before"
+open 2, "out.txt", "x"
+print "never"
