@@ -26,7 +26,8 @@ extern std::size_t string_result_length;
 inline std::string_view string_result_view() { return {string_result, string_result_length}; }
 
 // Evaluates the one expression in `tokens` (a view into a token string; its end acts as the terminator).
-// Errors never come back: they end the process through report_error.
+// Errors never come back: they end the process through report_error. Views into stored lines stay valid
+// for the whole run, so tokens.data() can key a cached, decoded form of the expression.
 std::int32_t evaluate_expression(std::span<const std::uint8_t> tokens);
 
 } // namespace corvane::eval

@@ -1,0 +1,683 @@
+// eval/compiled.cpp: translating expressions into operation lists once, and running them.
+#include "eval/compiled.h"
+
+#include "eval/eval.h"
+#include "eval/eval_internal.h"
+#include "tokenizer/tokenizer.h"
+#include "variables/variables.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace corvane::eval {
+
+bool compiled_expressions_enabled = true;
+
+namespace {
+
+using namespace tokenizer;
+using variables::SlotType;
+
+enum class Op : std::uint8_t {
+    CONST,        // push value
+    LOAD,         // push the number in slot
+    LOAD_ELEMENT, // pop an index, push the element of slot
+    NEGATE,
+    NOT,
+    COMPLEMENT,
+    BINARY,      // pop right and left, push left <code> right
+    CALL_NUMBER, // run the function at `position` by the walk, push its value
+    // String levels: each level has an accumulated text; `right` holds the operand of a string operator.
+    STR_SET_LITERAL, // accumulated = the literal
+    STR_SET_VAR,     // accumulated = the text in slot
+    STR_SET_ELEMENT, // pop an index; accumulated = that element
+    STR_SET_CALL,    // accumulated = the string function at `position`, run by the walk
+    STR_SET_LEVEL,   // accumulated = the text of the level below (a parenthesised string)
+    STR_RIGHT_LITERAL,
+    STR_RIGHT_VAR,
+    STR_RIGHT_ELEMENT,
+    STR_RIGHT_CALL,
+    STR_APPEND,  // accumulated += right
+    STR_COMPARE, // the level's value = accumulated <code> right, as 1 or 0
+    STR_VALUE,   // push the level's value (its last comparison decided the kind)
+    END,
+};
+
+struct Instruction {
+    Op op;
+    std::uint8_t code = 0;   // operator or function token
+    std::uint16_t level = 0; // nesting level it runs at (1 = outermost)
+    std::uint16_t slot = 0;
+    std::int32_t value = 0;                 // constant, or literal length
+    const std::uint8_t* position = nullptr; // literal text, or the first byte after a function token
+    const std::uint8_t* end = nullptr;      // end of the span a function's walk reads in
+};
+
+} // namespace
+
+struct CompiledExpression {
+    std::vector<Instruction> code;
+    bool is_string = false;
+};
+
+namespace {
+
+constexpr int VALUE_STACK_SIZE = 512;
+enum class Kind { NUMBER, STRING };
+
+// Numeric and string functions, with the kinds of their arguments; KIND_ANY is not looked at.
+enum ArgumentKind : std::uint8_t { ARG_NUMBER, ARG_STRING, ARG_ANY };
+struct FunctionShape {
+    bool known = false;
+    Kind result = Kind::NUMBER;
+    std::uint8_t count = 0;
+    std::array<ArgumentKind, 3> arguments{};
+};
+
+constexpr std::array<FunctionShape, 256> FUNCTION_SHAPES = [] {
+    std::array<FunctionShape, 256> shapes{};
+    auto set = [&](std::uint8_t code, Kind result, std::uint8_t count, ArgumentKind a = ARG_ANY,
+                   ArgumentKind b = ARG_ANY, ArgumentKind c = ARG_ANY) {
+        shapes[code] = {true, result, count, {a, b, c}};
+    };
+    set(FN_ASC, Kind::NUMBER, 1, ARG_STRING);
+    set(FN_ABS, Kind::NUMBER, 1, ARG_NUMBER);
+    set(FN_NUM, Kind::NUMBER, 1, ARG_STRING);
+    set(FN_EOF, Kind::NUMBER, 1, ARG_NUMBER);
+    set(FN_TIME, Kind::NUMBER, 0);
+    set(FN_POS, Kind::NUMBER, 2, ARG_STRING, ARG_STRING);
+    set(FN_TOKEN, Kind::NUMBER, 2, ARG_STRING, ARG_STRING);
+    set(FN_LENGTH, Kind::NUMBER, 1, ARG_STRING);
+    set(FN_FRE, Kind::NUMBER, 0);
+    set(FN_STATUS, Kind::NUMBER, 1, ARG_NUMBER);
+    set(FN_GETIP, Kind::NUMBER, 1, ARG_ANY);
+    set(FN_AVAILABLE, Kind::NUMBER, 1, ARG_ANY);
+    set(FN_INKEY, Kind::NUMBER, 0);
+    set(FN_SLEEP, Kind::NUMBER, 1, ARG_NUMBER);
+    set(FN_TIMEOUT, Kind::NUMBER, 1, ARG_NUMBER);
+    set(FN_CHR, Kind::STRING, 1, ARG_NUMBER);
+    set(FN_STR, Kind::STRING, 1, ARG_NUMBER);
+    set(FN_LEFT, Kind::STRING, 2, ARG_STRING, ARG_NUMBER);
+    set(FN_RIGHT, Kind::STRING, 2, ARG_STRING, ARG_NUMBER);
+    set(FN_MID, Kind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_NUMBER);
+    set(FN_CUT, Kind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_NUMBER);
+    set(FN_TRIM, Kind::STRING, 1, ARG_STRING);
+    set(FN_UPPER, Kind::STRING, 1, ARG_STRING);
+    set(FN_TOKEN_STRING, Kind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_STRING);
+    set(FN_INSERT, Kind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_STRING);
+    set(FN_RECEIVE, Kind::STRING, 1, ARG_NUMBER);
+    set(FN_IP, Kind::STRING, 1, ARG_NUMBER);
+    set(FN_CMDLINE, Kind::STRING, 1, ARG_ANY);
+    return shapes;
+}();
+
+constexpr std::array<std::uint8_t, 256> LEVEL = [] {
+    std::array<std::uint8_t, 256> levels{};
+    for (std::uint8_t code :
+         {OP_ADD, OP_SUBTRACT, OP_EQUAL, OP_NOT_EQUAL, OP_LESS_EQUAL, OP_LESS, OP_GREATER_EQUAL, OP_GREATER})
+        levels[code] = 1;
+    for (std::uint8_t code : {OP_MULTIPLY, OP_DIVIDE, OP_MOD})
+        levels[code] = 2;
+    for (std::uint8_t code : {OP_AND, OP_OR, OP_SHL, OP_SHR})
+        levels[code] = 3;
+    return levels;
+}();
+
+constexpr bool is_comparison(std::uint8_t code) {
+    return code >= OP_EQUAL && code <= OP_GREATER;
+}
+
+// Follows the walk over one expression, emitting what it would do. Any step at which the walk would report
+// "Syntax" or "Wrong type", or overflow a fixed stack, makes the translation fail; the walk then runs it.
+class Translator {
+  public:
+    Translator(const std::uint8_t* begin, const std::uint8_t* end) : cursor_(begin), end_(end) {}
+
+    bool translate(CompiledExpression& out) {
+        Kind kind = Kind::NUMBER;
+        if (!subexpression(kind) || depth_ != 1)
+            return false;
+        emit({Op::END});
+        out.code = std::move(code_);
+        out.is_string = kind == Kind::STRING;
+        return true;
+    }
+
+  private:
+    std::uint8_t current() const { return cursor_ < end_ ? *cursor_ : 0; }
+
+    void emit(Instruction instruction) {
+        if (emitting_)
+            code_.push_back(instruction);
+    }
+    bool push_value() {
+        if (emitting_ && ++stack_ >= VALUE_STACK_SIZE)
+            return false;
+        return true;
+    }
+    void pop_values(int count) {
+        if (emitting_)
+            stack_ -= count;
+    }
+
+    bool subexpression(Kind& kind) {
+        if (++depth_ > MAX_NESTING_DEPTH)
+            return false;
+        const std::uint16_t level = depth_;
+        Operand first;
+        if (!operand(first))
+            return false;
+        if (first.kind == Kind::NUMBER) {
+            if (!numbers())
+                return false;
+            kind = Kind::NUMBER;
+        } else if (!strings(level, first, kind)) {
+            return false;
+        }
+        const std::uint8_t stop = current();
+        if (stop == ')' || stop == ',') {
+            ++cursor_;
+            --depth_;
+        }
+        return true;
+    }
+
+    // What an operand turned out to be. A string operand has not been placed yet: its instruction is kept
+    // here until the caller knows whether it starts a level or follows an operator.
+    struct Operand {
+        Kind kind = Kind::NUMBER;
+        Instruction string_source{Op::END};
+        bool from_level = false; // a parenthesised string, already in the level below
+    };
+
+    bool numbers() {
+        std::array<std::uint8_t, OPERAND_STACK_SIZE> operators{};
+        int top = 0;
+        for (;;) {
+            const std::uint8_t code = current();
+            if (code == 0 || code == ')' || code == ',')
+                break;
+            const std::uint8_t level = LEVEL[code];
+            if (level == 0)
+                return false;
+            ++cursor_;
+            if (top > 0 && level <= LEVEL[operators[static_cast<std::size_t>(top)]]) {
+                emit({Op::BINARY, operators[static_cast<std::size_t>(top)]});
+                pop_values(1);
+                --top;
+            }
+            Operand right;
+            if (!operand(right) || right.kind != Kind::NUMBER)
+                return false;
+            if (top + 1 >= OPERAND_STACK_SIZE)
+                return false;
+            operators[static_cast<std::size_t>(++top)] = code;
+        }
+        for (; top > 0; --top) {
+            emit({Op::BINARY, operators[static_cast<std::size_t>(top)]});
+            pop_values(1);
+        }
+        return true;
+    }
+
+    static Instruction as_right(Instruction source) {
+        switch (source.op) {
+        case Op::STR_SET_LITERAL: source.op = Op::STR_RIGHT_LITERAL; break;
+        case Op::STR_SET_VAR: source.op = Op::STR_RIGHT_VAR; break;
+        case Op::STR_SET_ELEMENT: source.op = Op::STR_RIGHT_ELEMENT; break;
+        default: source.op = Op::STR_RIGHT_CALL; break;
+        }
+        return source;
+    }
+
+    bool strings(std::uint16_t level, const Operand& first, Kind& kind) {
+        Instruction start = first.from_level ? Instruction{Op::STR_SET_LEVEL} : first.string_source;
+        start.level = level;
+        emit(start);
+        if (start.op == Op::STR_SET_ELEMENT)
+            pop_values(1);
+        // Each comparison sets the level's value; the last operator decides whether the level is that number
+        // or the accumulated text.
+        kind = Kind::STRING;
+        for (;;) {
+            const std::uint8_t code = current();
+            if (code == 0 || code == ')' || code == ',')
+                break;
+            if (code != OP_ADD && !is_comparison(code))
+                return false;
+            ++cursor_;
+            Instruction right{Op::END};
+            if (!string_operand(right))
+                return false;
+            right = as_right(right);
+            right.level = level;
+            emit(right);
+            if (right.op == Op::STR_RIGHT_ELEMENT)
+                pop_values(1);
+            Instruction apply{code == OP_ADD ? Op::STR_APPEND : Op::STR_COMPARE, code};
+            apply.level = level;
+            emit(apply);
+            kind = code == OP_ADD ? Kind::STRING : Kind::NUMBER;
+        }
+        if (kind == Kind::NUMBER) {
+            Instruction value{Op::STR_VALUE};
+            value.level = level;
+            emit(value);
+            return push_value();
+        }
+        return true;
+    }
+
+    // A string operand after a string operator: a literal, a string variable or element, or a string function.
+    bool string_operand(Instruction& source) {
+        const std::uint8_t byte = current();
+        if (byte == '"')
+            return literal(source);
+        if (byte == TOKEN_VARIABLE) {
+            Operand operand_read;
+            if (!variable(operand_read) || operand_read.kind != Kind::STRING)
+                return false;
+            source = operand_read.string_source;
+            return true;
+        }
+        const FunctionShape& shape = FUNCTION_SHAPES[byte];
+        if (shape.known && shape.result == Kind::STRING)
+            return function(byte, source);
+        return false;
+    }
+
+    bool literal(Instruction& source) {
+        const std::uint8_t* text = cursor_ + 1;
+        const void* quote = std::memchr(text, '"', static_cast<std::size_t>(end_ - text));
+        if (quote == nullptr)
+            return false;
+        const auto* close = static_cast<const std::uint8_t*>(quote);
+        source = {Op::STR_SET_LITERAL};
+        source.position = text;
+        source.value = static_cast<std::int32_t>(
+            close - text > static_cast<std::ptrdiff_t>(MAX_STRING_LENGTH) ? MAX_STRING_LENGTH : close - text);
+        cursor_ = close + 1;
+        return true;
+    }
+
+    // A variable reference: a number is emitted at once; a string is handed back for the caller to place.
+    bool variable(Operand& result) {
+        if (end_ - cursor_ < 3)
+            return false;
+        const std::uint16_t slot = slot_of_reference(cursor_);
+        if (slot >= variables::SLOT_COUNT)
+            return false;
+        cursor_ += 3;
+        const SlotType type = variables::variable_table[slot].type;
+        const bool is_array = type == SlotType::NUMBER_ARRAY || type == SlotType::STRING_ARRAY;
+        const bool indexed = current() == '[';
+        if (indexed && !is_array)
+            return false; // a scalar has no dimension: "Index out of Range", left to the walk
+        if (is_array) {
+            if (indexed) {
+                if (!element_index())
+                    return false;
+            } else {
+                emit({Op::CONST});
+                if (!push_value())
+                    return false;
+            }
+        }
+        switch (type) {
+        case SlotType::NUMBER:
+            emit({Op::LOAD, 0, 0, slot});
+            result.kind = Kind::NUMBER;
+            return push_value();
+        case SlotType::NUMBER_ARRAY:
+            emit({Op::LOAD_ELEMENT, 0, 0, slot});
+            result.kind = Kind::NUMBER;
+            return true; // the index it pops becomes the element
+        case SlotType::STRING:
+            result.kind = Kind::STRING;
+            result.string_source = {Op::STR_SET_VAR, 0, 0, slot};
+            return true;
+        case SlotType::STRING_ARRAY:
+            result.kind = Kind::STRING;
+            result.string_source = {Op::STR_SET_ELEMENT, 0, 0, slot};
+            return true;
+        case SlotType::FREE: break;
+        }
+        return false;
+    }
+
+    // "[index]": the index runs up to the first unit that starts with "]", as a sub-expression of its own.
+    bool element_index() {
+        ++cursor_;
+        const std::uint8_t* close = cursor_;
+        while (close < end_ && *close != ']')
+            close = unit_end(close, end_);
+        if (close >= end_)
+            return false;
+        const std::uint8_t* const outer_end = end_;
+        const std::uint16_t outer_depth = depth_;
+        end_ = close;
+        Kind kind = Kind::NUMBER;
+        if (!subexpression(kind) || cursor_ != close || depth_ != outer_depth + 1 || kind != Kind::NUMBER)
+            return false;
+        end_ = outer_end;
+        depth_ = outer_depth;
+        cursor_ = close + 1;
+        return true;
+    }
+
+    // A function call is run by the walk itself; here its arguments are only followed, to learn where the
+    // call ends and to see that each argument has the kind the function takes.
+    bool function(std::uint8_t code, Instruction& call) {
+        const FunctionShape& shape = FUNCTION_SHAPES[code];
+        call = {shape.result == Kind::NUMBER ? Op::CALL_NUMBER : Op::STR_SET_CALL, code};
+        call.level = depth_;
+        ++cursor_;
+        call.position = cursor_;
+        call.end = end_;
+        if (shape.count == 0) {
+            while (cursor_ < end_) {
+                if (*cursor_ == ')') {
+                    ++cursor_;
+                    return true;
+                }
+                cursor_ = unit_end(cursor_, end_);
+            }
+            return true;
+        }
+        const bool was_emitting = emitting_;
+        emitting_ = false;
+        for (std::uint8_t i = 0; i < shape.count; ++i) {
+            Kind kind = Kind::NUMBER;
+            if (!subexpression(kind)) {
+                emitting_ = was_emitting;
+                return false;
+            }
+            const ArgumentKind wanted = shape.arguments[i];
+            if ((wanted == ARG_NUMBER && kind != Kind::NUMBER) || (wanted == ARG_STRING && kind != Kind::STRING)) {
+                emitting_ = was_emitting;
+                return false;
+            }
+        }
+        emitting_ = was_emitting;
+        return true;
+    }
+
+    bool operand(Operand& result) {
+        const std::uint8_t* const prefix_start = cursor_;
+        while (current() == OP_SUBTRACT || current() == OP_NOT || current() == '!')
+            ++cursor_;
+        const std::uint8_t* prefix = cursor_;
+        if (!plain_operand(result))
+            return false;
+        if (prefix == prefix_start)
+            return true;
+        if (result.kind != Kind::NUMBER)
+            return false;
+        while (prefix != prefix_start) {
+            switch (*--prefix) {
+            case OP_SUBTRACT: emit({Op::NEGATE}); break;
+            case OP_NOT: emit({Op::NOT}); break;
+            default: emit({Op::COMPLEMENT}); break;
+            }
+        }
+        return true;
+    }
+
+    bool plain_operand(Operand& result) {
+        const std::uint8_t byte = current();
+        switch (byte) {
+        case TOKEN_NUMBER: {
+            if (end_ - cursor_ < static_cast<std::ptrdiff_t>(NUMBER_TOKEN_SIZE))
+                return false;
+            emit({Op::CONST, 0, 0, 0, decode_number(cursor_)});
+            cursor_ += NUMBER_TOKEN_SIZE;
+            result.kind = Kind::NUMBER;
+            return push_value();
+        }
+        case '(': {
+            ++cursor_;
+            Kind kind = Kind::NUMBER;
+            if (!subexpression(kind))
+                return false;
+            result.kind = kind;
+            result.from_level = kind == Kind::STRING;
+            return true;
+        }
+        case TOKEN_VARIABLE: return variable(result);
+        default: break;
+        }
+        const FunctionShape& shape = FUNCTION_SHAPES[byte];
+        if (shape.known && shape.result == Kind::NUMBER) {
+            Instruction call{Op::END};
+            if (!function(byte, call))
+                return false;
+            emit(call);
+            result.kind = Kind::NUMBER;
+            return push_value();
+        }
+        result.kind = Kind::STRING;
+        return string_operand(result.string_source);
+    }
+
+    const std::uint8_t* cursor_;
+    const std::uint8_t* end_;
+    std::uint16_t depth_ = 0;
+    int stack_ = 0;
+    bool emitting_ = true;
+    std::vector<Instruction> code_;
+};
+
+// Texts of the levels while a translated expression runs: the accumulated string and the right operand.
+struct LevelTexts {
+    char accumulated[MAX_STRING_LENGTH + 1];
+    std::size_t accumulated_length;
+    std::int32_t value;
+    char right[MAX_STRING_LENGTH + 1];
+};
+std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts;
+
+std::string_view element_text(std::uint16_t slot, std::int32_t raw_index) {
+    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw_index));
+    if (variables::clamp_index(slot, index) < 0)
+        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+    return variables::variable_table[slot].texts[static_cast<std::size_t>(index)];
+}
+
+std::size_t run_string_function(const Instruction& call, char* target) {
+    expr_cursor = call.position;
+    expr_end = call.end;
+    paren_depth = call.level;
+    return evaluate_string_function(call.code, target);
+}
+
+void set_accumulated(LevelTexts& texts, std::string_view text) {
+    const std::size_t length = text.size() < MAX_STRING_LENGTH ? text.size() : MAX_STRING_LENGTH;
+    std::memmove(texts.accumulated, text.data(), length);
+    texts.accumulated_length = length;
+}
+
+// Where the translations live, found by the position of their span.
+struct CacheEntry {
+    const std::uint8_t* start = nullptr;
+    const std::uint8_t* end = nullptr;
+    const CompiledExpression* expression = nullptr; // null: left to the walk
+};
+
+class Cache {
+  public:
+    const CompiledExpression* find(std::span<const std::uint8_t> tokens) {
+        const std::uint8_t* start = tokens.data();
+        const std::uint8_t* end = start + tokens.size();
+        if (!entries_.empty()) {
+            for (std::size_t i = hash(start);; i = (i + 1) & mask_) {
+                const CacheEntry& entry = entries_[i];
+                if (entry.start == start && entry.end == end)
+                    return entry.expression;
+                if (entry.start == nullptr)
+                    break;
+            }
+        }
+        return insert(start, end);
+    }
+
+    void clear() {
+        entries_.clear();
+        mask_ = 0;
+        used_ = 0;
+        expressions_.clear();
+    }
+
+  private:
+    std::size_t hash(const std::uint8_t* start) const {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(start) * 0x9E3779B97F4A7C15ull) >> 20) &
+               mask_;
+    }
+
+    const CompiledExpression* insert(const std::uint8_t* start, const std::uint8_t* end) {
+        if ((used_ + 1) * 2 > entries_.size())
+            grow();
+        auto compiled = std::make_unique<CompiledExpression>();
+        Translator translator(start, end);
+        const CompiledExpression* result = nullptr;
+        if (translator.translate(*compiled)) {
+            expressions_.push_back(std::move(compiled));
+            result = expressions_.back().get();
+        }
+        place({start, end, result});
+        ++used_;
+        return result;
+    }
+
+    void place(const CacheEntry& entry) {
+        std::size_t i = hash(entry.start);
+        while (entries_[i].start != nullptr)
+            i = (i + 1) & mask_;
+        entries_[i] = entry;
+    }
+
+    void grow() {
+        std::vector<CacheEntry> old = std::move(entries_);
+        entries_.assign(old.empty() ? 1024 : old.size() * 2, CacheEntry{});
+        mask_ = entries_.size() - 1;
+        for (const CacheEntry& entry : old)
+            if (entry.start != nullptr)
+                place(entry);
+    }
+
+    std::vector<CacheEntry> entries_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+    std::vector<std::unique_ptr<CompiledExpression>> expressions_;
+};
+
+Cache cache;
+
+} // namespace
+
+const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
+    static const bool disabled = std::getenv("CORVANE_WALK") != nullptr;
+    if (disabled || !compiled_expressions_enabled)
+        return nullptr;
+    return cache.find(tokens);
+}
+
+void forget_compiled() { cache.clear(); }
+
+std::int32_t run_compiled(const CompiledExpression& expression) {
+    std::int32_t stack[VALUE_STACK_SIZE + 1];
+    int top = -1; // index of the top value
+    std::string_view right;
+    for (const Instruction* ip = expression.code.data();; ++ip) {
+        switch (ip->op) {
+        case Op::CONST: stack[++top] = ip->value; break;
+        case Op::LOAD: stack[++top] = variables::variable_table[ip->slot].number; break;
+        case Op::LOAD_ELEMENT: {
+            auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
+            if (variables::clamp_index(ip->slot, index) < 0)
+                report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+            stack[top] = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
+            break;
+        }
+        case Op::NEGATE: stack[top] = wrap_negate(stack[top]); break;
+        case Op::NOT: stack[top] = stack[top] == 0 ? 1 : 0; break;
+        case Op::COMPLEMENT: stack[top] = ~stack[top]; break;
+        case Op::BINARY:
+            stack[top - 1] = apply_operator(ip->code, stack[top - 1], stack[top]);
+            --top;
+            break;
+        case Op::CALL_NUMBER:
+            expr_cursor = ip->position;
+            expr_end = ip->end;
+            paren_depth = ip->level;
+            stack[++top] = evaluate_numeric_function(ip->code);
+            break;
+        case Op::STR_SET_LITERAL:
+            set_accumulated(level_texts[ip->level],
+                            {reinterpret_cast<const char*>(ip->position), static_cast<std::size_t>(ip->value)});
+            break;
+        case Op::STR_SET_VAR: set_accumulated(level_texts[ip->level], variables::variable_table[ip->slot].text); break;
+        case Op::STR_SET_ELEMENT: set_accumulated(level_texts[ip->level], element_text(ip->slot, stack[top--])); break;
+        case Op::STR_SET_CALL: {
+            LevelTexts& texts = level_texts[ip->level];
+            texts.accumulated_length = run_string_function(*ip, texts.accumulated);
+            break;
+        }
+        case Op::STR_SET_LEVEL: {
+            const LevelTexts& below = level_texts[ip->level + 1];
+            set_accumulated(level_texts[ip->level], {below.accumulated, below.accumulated_length});
+            break;
+        }
+        case Op::STR_RIGHT_LITERAL:
+            right = {reinterpret_cast<const char*>(ip->position), static_cast<std::size_t>(ip->value)};
+            break;
+        case Op::STR_RIGHT_VAR: right = variables::variable_table[ip->slot].text; break;
+        case Op::STR_RIGHT_ELEMENT: right = element_text(ip->slot, stack[top--]); break;
+        case Op::STR_RIGHT_CALL: {
+            LevelTexts& texts = level_texts[ip->level];
+            right = {texts.right, run_string_function(*ip, texts.right)};
+            break;
+        }
+        case Op::STR_APPEND: {
+            LevelTexts& texts = level_texts[ip->level];
+            const std::size_t room = MAX_STRING_LENGTH - texts.accumulated_length;
+            const std::size_t taken = right.size() < room ? right.size() : room;
+            std::memcpy(texts.accumulated + texts.accumulated_length, right.data(), taken);
+            texts.accumulated_length += taken;
+            break;
+        }
+        case Op::STR_COMPARE: {
+            LevelTexts& texts = level_texts[ip->level];
+            const int order = compare_ignoring_case({texts.accumulated, texts.accumulated_length}, right);
+            bool holds = false;
+            switch (ip->code) {
+            case OP_EQUAL: holds = order == 0; break;
+            case OP_NOT_EQUAL: holds = order != 0; break;
+            case OP_LESS_EQUAL: holds = order <= 0; break;
+            case OP_LESS: holds = order < 0; break;
+            case OP_GREATER_EQUAL: holds = order >= 0; break;
+            default: holds = order > 0; break;
+            }
+            texts.value = holds ? 1 : 0;
+            break;
+        }
+        case Op::STR_VALUE: stack[++top] = level_texts[ip->level].value; break;
+        case Op::END:
+            if (expression.is_string) {
+                const LevelTexts& texts = level_texts[1];
+                std::memcpy(string_result, texts.accumulated, texts.accumulated_length);
+                string_result[texts.accumulated_length] = 0;
+                string_result_length = texts.accumulated_length;
+                result_is_string = true;
+                return 0;
+            }
+            result_is_string = false;
+            return stack[top];
+        }
+    }
+}
+
+} // namespace corvane::eval

@@ -1,0 +1,4 @@
+a = 4
+print "so far"
+
+  here: print 10 / (a - a)

@@ -1,0 +1,3 @@
+dim b[3]
+print b[3]
+print a[1] + b[2]

@@ -1,0 +1,2 @@
+a$ = "abc"
+if 1 + a$ then print "never"

@@ -1,0 +1,2 @@
+a$ = "abc"
+print abs(1, 2)
