@@ -22,6 +22,27 @@ namespace {
 using namespace tokenizer;
 using variables::SlotType;
 
+// Each binary numeric operator has three operations: both operands on the stack, the right one a constant
+// (`value`), or the right one a number variable (`slot`). The left one is always on top of the stack.
+#define NUMERIC_OPERATORS(X)                                                                                    \
+    X(ADD, OP_ADD, wrap(static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(right)))                \
+    X(SUBTRACT, OP_SUBTRACT, wrap(static_cast<std::uint32_t>(left) - static_cast<std::uint32_t>(right)))      \
+    X(MULTIPLY, OP_MULTIPLY, wrap(static_cast<std::uint32_t>(left) * static_cast<std::uint32_t>(right)))      \
+    X(DIVIDE, OP_DIVIDE, apply_operator(OP_DIVIDE, left, right))                                               \
+    X(MOD, OP_MOD, apply_operator(OP_MOD, left, right))                                                        \
+    X(AND, OP_AND, left & right)                                                                               \
+    X(OR, OP_OR, left | right)                                                                                 \
+    X(SHL, OP_SHL, apply_operator(OP_SHL, left, right))                                                        \
+    X(SHR, OP_SHR, apply_operator(OP_SHR, left, right))                                                        \
+    X(EQUAL, OP_EQUAL, left == right ? 1 : 0)                                                                  \
+    X(NOT_EQUAL, OP_NOT_EQUAL, left != right ? 1 : 0)                                                          \
+    X(LESS_EQUAL, OP_LESS_EQUAL, left <= right ? 1 : 0)                                                        \
+    X(LESS, OP_LESS, left < right ? 1 : 0)                                                                     \
+    X(GREATER_EQUAL, OP_GREATER_EQUAL, left >= right ? 1 : 0)                                                  \
+    X(GREATER, OP_GREATER, left > right ? 1 : 0)
+
+constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
+
 enum class Op : std::uint8_t {
     CONST,        // push value
     LOAD,         // push the number in slot
@@ -30,6 +51,9 @@ enum class Op : std::uint8_t {
     NOT,
     COMPLEMENT,
     BINARY,      // pop right and left, push left <code> right
+#define CORVANE_FUSED_OPS(name, code, expression) name, name##_CONST, name##_LOAD,
+    NUMERIC_OPERATORS(CORVANE_FUSED_OPS)
+#undef CORVANE_FUSED_OPS
     CALL_NUMBER, // run the function at `position` by the walk, push its value
     // String levels: each level has an accumulated text; `right` holds the operand of a string operator.
     STR_SET_LITERAL, // accumulated = the literal
@@ -154,6 +178,35 @@ class Translator {
         if (emitting_)
             code_.push_back(instruction);
     }
+    // A reduction. The last operation emitted produced its right operand; a constant or a variable there is
+    // folded into the operator's own operation.
+    void emit_binary(std::uint8_t code) {
+        if (!emitting_)
+            return;
+        Op plain = Op::BINARY;
+        switch (code) {
+#define CORVANE_OP_CASE(name, token, expression)                                                                \
+    case token: plain = Op::name; break;
+            NUMERIC_OPERATORS(CORVANE_OP_CASE)
+#undef CORVANE_OP_CASE
+        default: break;
+        }
+        if (plain == Op::BINARY) {
+            code_.push_back({Op::BINARY, code});
+            return;
+        }
+        Instruction& last = code_.back();
+        if (last.op == Op::CONST && code_.size() >= 2) {
+            last.op = static_cast<Op>(static_cast<int>(plain) + 1);
+            return;
+        }
+        if (last.op == Op::LOAD && code_.size() >= 2) {
+            last.op = static_cast<Op>(static_cast<int>(plain) + 2);
+            return;
+        }
+        code_.push_back({plain, code});
+    }
+
     bool push_value() {
         if (emitting_ && ++stack_ >= VALUE_STACK_SIZE)
             return false;
@@ -206,7 +259,7 @@ class Translator {
                 return false;
             ++cursor_;
             if (top > 0 && level <= LEVEL[operators[static_cast<std::size_t>(top)]]) {
-                emit({Op::BINARY, operators[static_cast<std::size_t>(top)]});
+                emit_binary(operators[static_cast<std::size_t>(top)]);
                 pop_values(1);
                 --top;
             }
@@ -218,7 +271,7 @@ class Translator {
             operators[static_cast<std::size_t>(++top)] = code;
         }
         for (; top > 0; --top) {
-            emit({Op::BINARY, operators[static_cast<std::size_t>(top)]});
+            emit_binary(operators[static_cast<std::size_t>(top)]);
             pop_values(1);
         }
         return true;
@@ -609,6 +662,27 @@ std::int32_t run_compiled(const CompiledExpression& expression) {
             stack[top - 1] = apply_operator(ip->code, stack[top - 1], stack[top]);
             --top;
             break;
+#define CORVANE_RUN_OPS(name, token, expression)                                                                \
+    case Op::name: {                                                                                            \
+        const std::int32_t left = stack[top - 1];                                                               \
+        const std::int32_t right = stack[top];                                                                  \
+        stack[--top] = expression;                                                                              \
+        break;                                                                                                  \
+    }                                                                                                           \
+    case Op::name##_CONST: {                                                                                    \
+        const std::int32_t left = stack[top];                                                                   \
+        const std::int32_t right = ip->value;                                                                   \
+        stack[top] = expression;                                                                                \
+        break;                                                                                                  \
+    }                                                                                                           \
+    case Op::name##_LOAD: {                                                                                     \
+        const std::int32_t left = stack[top];                                                                   \
+        const std::int32_t right = variables::variable_table[ip->slot].number;                                  \
+        stack[top] = expression;                                                                                \
+        break;                                                                                                  \
+    }
+            NUMERIC_OPERATORS(CORVANE_RUN_OPS)
+#undef CORVANE_RUN_OPS
         case Op::CALL_NUMBER:
             expr_cursor = ip->position;
             expr_end = ip->end;

@@ -30,4 +30,14 @@ inline std::string_view string_result_view() { return {string_result, string_res
 // for the whole run, so tokens.data() can key a cached, decoded form of the expression.
 std::int32_t evaluate_expression(std::span<const std::uint8_t> tokens);
 
+struct CompiledExpression;
+// What the evaluator learned about one span on its first evaluation; the caller keeps it beside the span
+// (starting empty) and hands it back with every later evaluation of the same span.
+struct ExpressionMemo {
+    const CompiledExpression* compiled = nullptr;
+    bool known = false;
+};
+// Evaluates `tokens` exactly as evaluate_expression does, without looking the span up again.
+std::int32_t evaluate_expression(std::span<const std::uint8_t> tokens, ExpressionMemo& memo);
+
 } // namespace corvane::eval

@@ -397,10 +397,8 @@ std::int32_t evaluate_subexpression() {
     return value;
 }
 
-std::int32_t evaluate_expression(std::span<const std::uint8_t> tokens) {
-    // An expression met before runs from its translation; the walk below is the reference it follows.
-    if (const CompiledExpression* compiled = find_compiled(tokens))
-        return run_compiled(*compiled);
+namespace {
+std::int32_t walk_expression(std::span<const std::uint8_t> tokens) {
     expr_cursor = tokens.data();
     expr_end = tokens.data() + tokens.size();
     paren_depth = 0;
@@ -408,6 +406,24 @@ std::int32_t evaluate_expression(std::span<const std::uint8_t> tokens) {
     if (paren_depth != 1)
         syntax_error();
     return value;
+}
+} // namespace
+
+std::int32_t evaluate_expression(std::span<const std::uint8_t> tokens) {
+    // An expression met before runs from its translation; the walk is the reference it follows.
+    if (const CompiledExpression* compiled = find_compiled(tokens))
+        return run_compiled(*compiled);
+    return walk_expression(tokens);
+}
+
+std::int32_t evaluate_expression(std::span<const std::uint8_t> tokens, ExpressionMemo& memo) {
+    if (!memo.known) {
+        memo.compiled = find_compiled(tokens);
+        memo.known = true;
+    }
+    if (memo.compiled != nullptr)
+        return run_compiled(*memo.compiled);
+    return walk_expression(tokens);
 }
 
 } // namespace corvane::eval

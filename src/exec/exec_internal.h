@@ -62,9 +62,23 @@ inline Position end_of(std::span<const std::uint8_t> span) {
     return span.data() + span.size();
 }
 
+// A cut made in the line being executed, with what the evaluator learned about it (valid until the next cut).
+struct StatementCut {
+    std::span<const std::uint8_t> tokens;
+    eval::ExpressionMemo* memo;
+};
 // copy_token_span for a position in the line being executed (eval::current_line). The program text never
 // changes during a run, so where a cut ends is found once per place and kept in a side table.
-std::span<const std::uint8_t> statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2);
+StatementCut statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2);
+
+inline std::int32_t evaluate_cut(const StatementCut& cut) { return eval::evaluate_expression(cut.tokens, *cut.memo); }
+inline std::int32_t evaluate_number(const StatementCut& cut) {
+    const std::int32_t value = evaluate_cut(cut);
+    if (eval::result_is_string)
+        raise(eval::ErrorCode::WRONG_TYPE);
+    return value;
+}
+inline Position end_of(const StatementCut& cut) { return cut.tokens.data() + cut.tokens.size(); }
 // skip_to_else for a position in the line being executed, kept in the same way.
 Position statement_skip_to_else(Position position);
 

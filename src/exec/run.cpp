@@ -25,6 +25,7 @@ struct SpanEntry {
     std::uint32_t start = UINT32_MAX;
     std::uint32_t end = 0;
     std::uint16_t stops = 0; // the stop bytes, or SKIP_TO_ELSE
+    eval::ExpressionMemo memo;
 };
 struct SpanCache {
     std::array<SpanEntry, 3> entries;
@@ -33,30 +34,31 @@ struct SpanCache {
 constexpr std::uint16_t SKIP_TO_ELSE = 0xFFFF;
 std::vector<SpanCache> span_caches;
 
-template <typename Walk> Position cached_end(Position position, std::uint16_t stops, Walk walk) {
+template <typename Walk> SpanEntry& cached_entry(Position position, std::uint16_t stops, Walk walk) {
     const ProgramLine* line = eval::current_line;
     assert(line != nullptr && "a statement runs only within the current line");
     const std::uint8_t* base = line->token_string();
     const auto offset = static_cast<std::uint32_t>(position - base);
     SpanCache& cache = span_caches[line->index];
-    for (const SpanEntry& entry : cache.entries) {
+    for (SpanEntry& entry : cache.entries) {
         if (entry.start == offset && entry.stops == stops)
-            return base + entry.end;
+            return entry;
     }
     Position end = walk();
     SpanEntry& entry = cache.entries[cache.next_free];
     cache.next_free = static_cast<std::uint8_t>((cache.next_free + 1) % cache.entries.size());
+    entry = SpanEntry{};
     entry.start = offset;
     entry.end = static_cast<std::uint32_t>(end - base);
     entry.stops = stops;
-    return end;
+    return entry;
 }
 
 // An expression statement: everything up to the end of the line or a rem token, evaluated for its effect.
 Position execute_expression_statement(Position position) {
-    const auto span = statement_span(position, TOKEN_REM, 0);
-    eval::evaluate_expression(span);
-    return end_of(span);
+    const StatementCut cut = statement_span(position, TOKEN_REM, 0);
+    evaluate_cut(cut);
+    return end_of(cut);
 }
 
 // Console and connection handlers answer with a status: -1 is success, 0 or more the error to raise.
@@ -159,13 +161,16 @@ void reset_span_caches() {
     span_caches.assign(count, SpanCache{});
 }
 
-std::span<const std::uint8_t> statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2) {
+StatementCut statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2) {
     const auto stops = static_cast<std::uint16_t>(stop1 << 8 | stop2);
-    return {position, cached_end(position, stops, [&] { return end_of(copy_token_span(position, stop1, stop2)); })};
+    SpanEntry& entry =
+        cached_entry(position, stops, [&] { return end_of(copy_token_span(position, stop1, stop2)); });
+    return {{position, eval::current_line->token_string() + entry.end}, &entry.memo};
 }
 
 Position statement_skip_to_else(Position position) {
-    return cached_end(position, SKIP_TO_ELSE, [&] { return skip_to_else(position); });
+    const SpanEntry& entry = cached_entry(position, SKIP_TO_ELSE, [&] { return skip_to_else(position); });
+    return eval::current_line->token_string() + entry.end;
 }
 
 void execute_program() {

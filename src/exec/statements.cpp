@@ -151,8 +151,8 @@ Position execute_let(Position position) {
     Position p = read_array_index(position + 3, slot, index);
     if (*p != '=')
         raise(ErrorCode::SYNTAX);
-    const auto expression = statement_span(p + 1, TOKEN_REM, TOKEN_ELSE);
-    const std::int32_t value = eval::evaluate_expression(expression);
+    const StatementCut expression = statement_span(p + 1, TOKEN_REM, TOKEN_ELSE);
+    const std::int32_t value = evaluate_cut(expression);
     if (eval::result_is_string)
         store_value(slot, index, eval::string_result_view());
     else
