@@ -640,6 +640,8 @@ const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
 
 void forget_compiled() { cache.clear(); }
 
+bool compiled_gives_string(const CompiledExpression& expression) { return expression.is_string; }
+
 std::int32_t run_compiled(const CompiledExpression& expression) {
     std::int32_t stack[VALUE_STACK_SIZE + 1];
     int top = -1; // index of the top value

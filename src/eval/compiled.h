@@ -17,6 +17,9 @@ struct CompiledExpression;
 // the walk. Lookups are keyed by the span's position, which never changes once a program is loaded.
 const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens);
 
+// Whether a translated expression gives a string (otherwise a number); fixed by the translation.
+bool compiled_gives_string(const CompiledExpression& expression);
+
 // Runs a translated expression: returns its number, or sets result_is_string and fills string_result.
 std::int32_t run_compiled(const CompiledExpression& expression);
 

@@ -82,6 +82,11 @@ inline Position end_of(const StatementCut& cut) { return cut.tokens.data() + cut
 // skip_to_else for a position in the line being executed, kept in the same way.
 Position statement_skip_to_else(Position position);
 
+// Lines laid out as steps (assignments, one-line ifs, jumps). run_line_plan runs the line's plan and sets
+// `planned`; without a plan it returns null with `planned` cleared, and the line is dispatched as always.
+void reset_line_plans();
+const ProgramLine* run_line_plan(const ProgramLine* line, bool& planned);
+
 // Run state set up by execute_program: control stacks, data pointer, side tables.
 void reset_flow_state();
 void reset_loop_state();

@@ -87,6 +87,11 @@ const ProgramLine* execute_line(const ProgramLine* line) {
         console::handle_break();
     net::net_poll_if_active();
 
+    bool planned = false;
+    const ProgramLine* next = run_line_plan(line, planned);
+    if (planned)
+        return next;
+
     Position p = line->token_string() + 1;
     while (*p != 0) {
         Position after = nullptr;
@@ -175,6 +180,7 @@ Position statement_skip_to_else(Position position) {
 
 void execute_program() {
     reset_span_caches();
+    reset_line_plans();
     reset_flow_state();
     reset_loop_state();
     reset_data_state();

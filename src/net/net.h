@@ -36,7 +36,7 @@ int net_send(int channel, std::string_view text);
 // -1 when nothing was received.
 int net_receive(int channel, char* target, int room);
 std::int16_t net_available(int channel);
-std::int32_t net_peer_address(std::int32_t channel); // negative: the own address
+std::int32_t net_peer_address(std::int32_t channel);       // negative: the own address
 void net_address_text(std::int32_t address, char* target); // at least 16 bytes
 std::int16_t net_status(int channel);
 std::int32_t net_set_timeout(std::int32_t value);

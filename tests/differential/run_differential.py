@@ -133,11 +133,26 @@ class Generator:
                 lines.append(f"{self.rng.choice(STRING_VARS)} = {self.string()}")
             elif r < 0.87:
                 lines.append(f"d[{self.number(0, True)}] = {self.number()}")
-            elif r < 0.93:
+            elif r < 0.9:
                 lines.append(f"if {self.number()} then print \"yes\" else print \"no\"")
+            elif r < 0.95:
+                # Assignments in both branches, and an element in one of them.
+                v = self.rng.choice(NUMERIC_VARS)
+                lines.append(f"if {self.number()} then {v} = {self.number()} else d[{self.number(0, True)}] = {self.number()}")
+                lines.append(f"if {self.comparison(0, False)} then s$ = {self.string()}")
+                lines.append(f"print {v}; d[1]; d[2]; s$")
+            elif r < 0.97:
+                label = f"skip{len(lines)}"
+                lines.append(f"if {self.number()} then goto {label} else gosub bump")
+                lines.append(f"n = n + {self.number()}")
+                lines.append(f"{label}:")
+                lines.append("print n")
             else:
                 lines.append(f"print {self.rng.choice(NUMBERS)}; \",\"; s$, {self.number(3)}")
         lines.append("print a; b; c; n; s$; t$; u$")
+        lines.append("end")
+        lines.append("bump: n = n + 1")
+        lines.append("return")
         # The loader reads lines in pieces of 255 characters; keep every line within one.
         return "\n".join(line for line in lines if len(line.encode()) <= 250) + "\n"
 

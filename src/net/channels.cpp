@@ -1,0 +1,263 @@
+// net/channels.cpp: the ten network channels: "connect", "disconnect", "send", the network functions and
+// the per-line service step.
+#include "eval/eval.h"
+#include "exec/exec.h"
+#include "net/net.h"
+#include "net/stack.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <poll.h>
+
+namespace corvane::net {
+
+int active_blocks = 0;
+
+namespace {
+
+enum : std::int16_t {
+    NET_OPEN = 1,
+    NET_CLOSED = 0,
+    NET_FAILED = 2,
+    NET_OPEN_FAILED = -2,
+};
+
+// Longest host text "connect" accepts; a longer one is refused rather than cut to another name.
+constexpr std::size_t HOST_TEXT_LIMIT = 255;
+
+struct NetChannel {
+    Connection* block = nullptr; // from the first "connect" on until the process ends
+    std::int16_t status = NET_CLOSED;
+    std::uint16_t binary_mode = 0;
+};
+
+std::array<NetChannel, NET_CHANNELS> channel_table;
+bool stack_ready = false;
+char host_text[eval::MAX_STRING_LENGTH + 1];
+
+int clamp_channel(std::int32_t channel) {
+    return channel > 9 ? 9 : channel < 0 ? 0 : channel;
+}
+
+const std::uint8_t* end_of(std::span<const std::uint8_t> cut) {
+    return cut.data() + cut.size();
+}
+const std::uint8_t* step_over_end(const std::uint8_t* position) {
+    return *position != 0 ? position + 1 : position;
+}
+const std::uint8_t* skip_separator(const std::uint8_t* position) {
+    return *position == ',' || *position == ';' ? position + 1 : position;
+}
+
+// An attempt that found no route counts as given up once the program acts on the channel again.
+void forget_unreachable(Connection& block) {
+    if (block.state == LinkState::UNREACHABLE)
+        block.state = LinkState::IDLE;
+}
+
+void net_disconnect(int channel) {
+    NetChannel& entry = channel_table[static_cast<std::size_t>(channel)];
+    entry.status = NET_OPEN;
+    if (entry.block == nullptr) {
+        entry.status = NET_CLOSED;
+        return;
+    }
+    stack_close_and_wait(*entry.block, socket_delay);
+    entry.status = NET_CLOSED;
+}
+
+void net_connect(int channel, std::uint16_t port, std::string_view host, bool binary) {
+    NetChannel& entry = channel_table[static_cast<std::size_t>(channel)];
+    entry.status = NET_OPEN;
+    if (!stack_ready) {
+        stack_init();
+        stack_ready = true;
+    }
+    if (entry.block != nullptr) {
+        net_disconnect(channel);
+        entry.status = NET_OPEN;
+    } else {
+        entry.block = new (std::nothrow) Connection{};
+        if (entry.block == nullptr)
+            eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+        ++active_blocks;
+    }
+    if (host.size() > HOST_TEXT_LIMIT) {
+        entry.status = NET_CLOSED;
+        return;
+    }
+    const std::uint32_t address = stack_resolve(host);
+    if (address == 0) {
+        entry.status = NET_CLOSED;
+        return;
+    }
+    switch (stack_open(*entry.block, address, port, socket_delay)) {
+    case OpenOutcome::UNREACHABLE: entry.status = NET_OPEN_FAILED; return;
+    case OpenOutcome::FAILED: entry.status = NET_CLOSED; return;
+    case OpenOutcome::ESTABLISHED: break;
+    }
+    entry.block->line_mode = !binary;
+    entry.binary_mode = binary ? 1 : 0;
+}
+
+} // namespace
+
+void net_poll() {
+    for (NetChannel& entry : channel_table)
+        if (entry.block != nullptr && stack_service(*entry.block) == 0)
+            entry.status = NET_CLOSED;
+}
+
+int net_wait_descriptors(pollfd* fds, int capacity) {
+    int count = 0;
+    for (const NetChannel& entry : channel_table) {
+        if (count >= capacity)
+            break;
+        // Only a close in progress needs watching; open connections are the kernel's business until the
+        // program asks about them.
+        if (entry.block != nullptr && entry.block->state == LinkState::CLOSING && entry.block->descriptor >= 0)
+            fds[count++] = pollfd{entry.block->descriptor, POLLIN, 0};
+    }
+    return count;
+}
+
+const std::uint8_t* parse_connect(const std::uint8_t* position, int& error_code) {
+    error_code = static_cast<int>(eval::ErrorCode::WRONG_TYPE);
+    const auto channel_cut = exec::extract_argument(position);
+    const std::int32_t channel = eval::evaluate_expression(channel_cut);
+    if (eval::result_is_string)
+        return nullptr;
+    const auto port_cut = exec::extract_argument(step_over_end(end_of(channel_cut)));
+    const std::int32_t port = eval::evaluate_expression(port_cut);
+    if (eval::result_is_string)
+        return nullptr;
+    const auto host_cut = exec::extract_argument(step_over_end(end_of(port_cut)));
+    eval::evaluate_expression(host_cut);
+    if (!eval::result_is_string)
+        return nullptr;
+    const std::string_view host = eval::string_result_view();
+    std::memcpy(host_text, host.data(), host.size());
+    const std::string_view host_copy(host_text, host.size());
+    const auto mode_cut = exec::extract_argument(step_over_end(end_of(host_cut)));
+    eval::evaluate_expression(mode_cut);
+    if (!eval::result_is_string)
+        return nullptr;
+    const std::string_view mode = eval::string_result_view();
+    const bool binary = mode.size() >= 2 && std::toupper(static_cast<unsigned char>(mode[1])) == 'B';
+    net_connect(clamp_channel(channel), static_cast<std::uint16_t>(port & 0xFFFF), host_copy, binary);
+    error_code = -1;
+    return skip_separator(end_of(mode_cut));
+}
+
+const std::uint8_t* parse_disconnect(const std::uint8_t* position, int& error_code) {
+    if (*position == '#')
+        ++position;
+    const auto cut = exec::extract_argument(position);
+    const std::int32_t channel = eval::evaluate_expression(cut);
+    if (eval::result_is_string) {
+        error_code = static_cast<int>(eval::ErrorCode::WRONG_TYPE);
+        return nullptr;
+    }
+    net_disconnect(clamp_channel(channel));
+    error_code = -1;
+    return skip_separator(end_of(cut));
+}
+
+const std::uint8_t* parse_send_channel(const std::uint8_t* position, int& channel) {
+    const auto cut = exec::extract_argument(position);
+    const std::int32_t value = eval::evaluate_expression(cut);
+    channel = 0;
+    if (eval::result_is_string)
+        return nullptr;
+    channel = clamp_channel(value);
+    return skip_separator(end_of(cut));
+}
+
+int net_send(int channel, std::string_view text) {
+    NetChannel& entry = channel_table[static_cast<std::size_t>(clamp_channel(channel))];
+    if (entry.block == nullptr) {
+        entry.status = NET_CLOSED;
+        return -1;
+    }
+    entry.status = NET_OPEN;
+    forget_unreachable(*entry.block);
+    return stack_write(*entry.block, text);
+}
+
+int net_receive(int channel, char* target, int room) {
+    if (room < 0 || target == nullptr || channel < 0 || channel >= NET_CHANNELS)
+        return 0;
+    const int limit = room < RECEIVE_LIMIT ? room : RECEIVE_LIMIT;
+    target[0] = 0;
+    NetChannel& entry = channel_table[static_cast<std::size_t>(channel)];
+    entry.status = NET_OPEN;
+    if (entry.block == nullptr) {
+        entry.status = NET_CLOSED;
+        return -1;
+    }
+    Connection& block = *entry.block;
+    forget_unreachable(block);
+    if (limit < 2) // no room for even one character
+        return -1;
+    switch (stack_wait_input(block, limit, socket_delay)) {
+    case 1: entry.status = NET_CLOSED; return -1;
+    case -1: entry.status = NET_FAILED; return -1;
+    default: break;
+    }
+    if (block.received.count <= 0)
+        return -1;
+    return block.line_mode ? block.received.take_line(target, limit) : block.received.take_binary(target, limit);
+}
+
+std::int16_t net_available(int channel) {
+    NetChannel& entry = channel_table[static_cast<std::size_t>(clamp_channel(channel))];
+    entry.status = NET_OPEN;
+    if (entry.block == nullptr) {
+        entry.status = NET_CLOSED;
+        return -1;
+    }
+    forget_unreachable(*entry.block);
+    stack_fill(*entry.block);
+    return static_cast<std::int16_t>(stack_data_ready(*entry.block));
+}
+
+std::int32_t net_peer_address(std::int32_t channel) {
+    if (channel < 0)
+        return stack_ready ? static_cast<std::int32_t>(stack_local_address()) : 0;
+    const NetChannel& entry = channel_table[static_cast<std::size_t>(clamp_channel(channel))];
+    if (entry.block == nullptr || entry.block->state != LinkState::ESTABLISHED)
+        return 0;
+    return static_cast<std::int32_t>(entry.block->peer_address);
+}
+
+void net_address_text(std::int32_t address, char* target) {
+    stack_address_text(static_cast<std::uint32_t>(address), target);
+}
+
+std::int16_t net_status(int channel) {
+    NetChannel& entry = channel_table[static_cast<std::size_t>(clamp_channel(channel))];
+    if (entry.block != nullptr && stack_tick(*entry.block) == 0)
+        entry.status = NET_CLOSED;
+    return entry.status;
+}
+
+std::int32_t net_set_timeout(std::int32_t value) {
+    const std::uint16_t previous = socket_delay;
+    if (value > 0)
+        socket_delay = static_cast<std::uint16_t>(value & 0xFFFF);
+    return static_cast<std::int16_t>(previous);
+}
+
+bool stack_is_up() {
+    return stack_ready;
+}
+
+void net_shutdown() {
+    for (NetChannel& entry : channel_table)
+        if (entry.block != nullptr)
+            stack_abort(*entry.block);
+}
+
+} // namespace corvane::net

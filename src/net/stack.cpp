@@ -1,0 +1,326 @@
+// net/stack.cpp: connection blocks on non-blocking TCP sockets: open, waits, reads, writes and closes.
+#include "net/stack.h"
+
+#include "console/console.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace corvane::net {
+
+NetworkSettings settings;
+std::uint16_t socket_delay = 30;
+
+namespace {
+
+bool no_route(int error) {
+    return error == ENETUNREACH || error == EHOSTUNREACH;
+}
+
+// Releases the socket of a connection whose peer has closed and whose bytes are all taken in: nothing
+// unread is left in the kernel, so the close is an orderly one.
+void release(Connection& block) {
+    if (block.descriptor >= 0)
+        ::close(block.descriptor);
+    block.descriptor = -1;
+    block.state = LinkState::IDLE;
+}
+
+// Reads and drops what arrives on a closing connection. Returns true once the peer's close (or a reset)
+// has come; the socket is then released and the received bytes dropped.
+bool drain_closing(Connection& block) {
+    static std::uint8_t scratch[RECEIVE_BUFFER_SIZE];
+    for (;;) {
+        const ssize_t n = ::recv(block.descriptor, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        release(block);
+        block.received.clear();
+        return true;
+    }
+}
+
+// After a receive time-out: the stack sends its close and from now on drops what arrives.
+void start_closing(Connection& block) {
+    ::shutdown(block.descriptor, SHUT_WR);
+    block.state = LinkState::CLOSING;
+    block.received.clear();
+    block.closing_deadline = deadline_after(socket_delay);
+}
+
+// A connection without traffic for "INACTIVE" seconds is reset; bytes already taken in stay readable.
+void check_idle(Connection& block) {
+    if (settings.inactive_timeout == 0 || block.state != LinkState::ESTABLISHED || block.peer_closed)
+        return;
+    if (monotonic_ms() - block.last_activity >= std::int64_t{settings.inactive_timeout} * 1000)
+        stack_abort(block);
+}
+
+bool idle_limit_passed(const Connection& block) {
+    return settings.inactive_timeout != 0 && block.state == LinkState::ESTABLISHED && !block.peer_closed &&
+           monotonic_ms() - block.last_activity >= std::int64_t{settings.inactive_timeout} * 1000;
+}
+
+int wait_for_socket(int descriptor, short events, std::int64_t deadline) {
+    pollfd entry{descriptor, events, 0};
+    return wait_for_events(&entry, 1, deadline, WaitKind::NORMAL);
+}
+
+void set_option(int descriptor, int level, int name, int value) {
+    ::setsockopt(descriptor, level, name, &value, sizeof value);
+}
+
+} // namespace
+
+std::int64_t monotonic_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+std::int64_t deadline_after(std::uint32_t seconds) {
+    return seconds == 0 ? -1 : monotonic_ms() + std::int64_t{seconds} * 1000;
+}
+
+int wait_for_events(pollfd* fds, int count, std::int64_t deadline, WaitKind kind) {
+    std::fflush(stdout);
+    sigset_t interrupt_set;
+    sigset_t previous_set;
+    sigemptyset(&interrupt_set);
+    sigaddset(&interrupt_set, SIGINT);
+    for (;;) {
+        // SIGINT stays blocked from the check of the flag until ppoll unblocks it, so a Ctrl-C arriving in
+        // between still wakes the wait.
+        ::sigprocmask(SIG_BLOCK, &interrupt_set, &previous_set);
+        if (console::break_requested != 0) {
+            ::sigprocmask(SIG_SETMASK, &previous_set, nullptr);
+            if (kind == WaitKind::LOOKUP)
+                return -1;
+            console::handle_break();
+        }
+        timespec time_left{};
+        timespec* limit = nullptr;
+        if (deadline >= 0) {
+            const std::int64_t left = std::max<std::int64_t>(deadline - monotonic_ms(), 0);
+            time_left.tv_sec = static_cast<time_t>(left / 1000);
+            time_left.tv_nsec = static_cast<long>(left % 1000) * 1000000;
+            limit = &time_left;
+        }
+        const int ready = ::ppoll(fds, static_cast<nfds_t>(count), limit, &previous_set);
+        const int error = errno;
+        ::sigprocmask(SIG_SETMASK, &previous_set, nullptr);
+        if (ready >= 0)
+            return ready;
+        if (error != EINTR)
+            return 0;
+    }
+}
+
+OpenOutcome stack_open(Connection& block, std::uint32_t address, std::uint16_t port, std::uint16_t seconds) {
+    if (block.descriptor >= 0)
+        stack_abort(block);
+    block = Connection{};
+    block.peer_address = address;
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return OpenOutcome::FAILED;
+    // Every "send" is pushed to the peer at once.
+    set_option(descriptor, IPPROTO_TCP, TCP_NODELAY, 1);
+    if (settings.mss_set && settings.mss > 40)
+        set_option(descriptor, IPPROTO_TCP, TCP_MAXSEG, settings.mss - 40);
+    if (settings.data_timeout_set)
+        set_option(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, settings.data_timeout * 1000);
+
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    peer.sin_addr.s_addr = htonl(address);
+    int result = ::connect(descriptor, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    int error = result == 0 ? 0 : errno;
+    if (error == EINPROGRESS || error == EINTR) {
+        if (wait_for_socket(descriptor, POLLOUT, deadline_after(seconds)) == 0) {
+            block.descriptor = descriptor;
+            stack_abort(block);
+            return OpenOutcome::FAILED;
+        }
+        socklen_t length = sizeof error;
+        if (::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        ::close(descriptor);
+        if (no_route(error)) {
+            block.state = LinkState::UNREACHABLE;
+            return OpenOutcome::UNREACHABLE;
+        }
+        return OpenOutcome::FAILED;
+    }
+    block.descriptor = descriptor;
+    block.state = LinkState::ESTABLISHED;
+    block.last_activity = monotonic_ms();
+    return OpenOutcome::ESTABLISHED;
+}
+
+bool stack_fill(Connection& block) {
+    if (block.state != LinkState::ESTABLISHED || block.peer_closed)
+        return false;
+    bool any = false;
+    while (block.received.free_space() > 0) {
+        const int room = block.received.free_space();
+        std::uint8_t* at = block.received.fill_position();
+        const ssize_t n = ::recv(block.descriptor, at, static_cast<std::size_t>(room), MSG_DONTWAIT);
+        if (n > 0) {
+            block.received.commit(static_cast<int>(n));
+            block.last_activity = monotonic_ms();
+            any = true;
+            if (n < room)
+                break; // the kernel had no more
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        block.peer_closed = true; // the end of the stream, or a reset
+        break;
+    }
+    return any;
+}
+
+int stack_tick(Connection& block) {
+    switch (block.state) {
+    case LinkState::IDLE: return block.received.count > 0 ? 1 : 0;
+    case LinkState::UNREACHABLE: return 1;
+    case LinkState::CLOSING:
+        if (drain_closing(block))
+            return 0;
+        if (block.closing_deadline >= 0 && monotonic_ms() >= block.closing_deadline) {
+            stack_abort(block);
+            block.received.clear();
+            return 0;
+        }
+        return 1;
+    case LinkState::ESTABLISHED:
+        stack_fill(block);
+        check_idle(block);
+        if (block.state == LinkState::ESTABLISHED && block.peer_closed && block.received.count == 0)
+            release(block);
+        if (block.state == LinkState::IDLE)
+            return block.received.count > 0 ? 1 : 0;
+        return 1;
+    }
+    return 1;
+}
+
+int stack_service(Connection& block) {
+    switch (block.state) {
+    case LinkState::ESTABLISHED: return idle_limit_passed(block) ? stack_tick(block) : 1;
+    default: return stack_tick(block);
+    }
+}
+
+int stack_data_ready(const Connection& block) {
+    if (!block.line_mode)
+        return block.received.count;
+    const bool closed = block.state != LinkState::ESTABLISHED || block.peer_closed;
+    return block.received.line_ready(RECEIVE_LIMIT, closed) ? block.received.count : 0;
+}
+
+int stack_wait_input(Connection& block, int limit, std::uint16_t seconds) {
+    const std::int64_t deadline = deadline_after(seconds);
+    for (;;) {
+        stack_fill(block);
+        const bool closed = block.state != LinkState::ESTABLISHED || block.peer_closed;
+        const bool ready = block.line_mode ? block.received.line_ready(limit, closed) : block.received.count > 0;
+        if (ready)
+            return 0;
+        if (closed) {
+            if (block.state == LinkState::ESTABLISHED)
+                release(block);
+            return 1;
+        }
+        if (wait_for_socket(block.descriptor, POLLIN, deadline) == 0) {
+            start_closing(block);
+            return -1;
+        }
+    }
+}
+
+int stack_write(Connection& block, std::string_view text) {
+    if (block.state != LinkState::ESTABLISHED)
+        return 0;
+    const std::int64_t deadline = deadline_after(socket_delay);
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(block.descriptor, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (wait_for_socket(block.descriptor, POLLOUT, deadline) == 0)
+                return 0;
+            continue;
+        }
+        block.peer_closed = true; // reset or broken: nothing more will come either
+        return 0;
+    }
+    block.last_activity = monotonic_ms();
+    return static_cast<int>(text.size());
+}
+
+int stack_close_and_wait(Connection& block, std::uint16_t seconds) {
+    block.received.clear();
+    if (block.descriptor < 0) {
+        block.state = LinkState::IDLE;
+        return 1;
+    }
+    if (block.state == LinkState::ESTABLISHED) {
+        ::shutdown(block.descriptor, SHUT_WR);
+        if (block.peer_closed) {
+            release(block);
+            return 1;
+        }
+        block.state = LinkState::CLOSING;
+    }
+    const std::int64_t deadline = deadline_after(seconds);
+    for (;;) {
+        if (drain_closing(block))
+            return 1;
+        if (wait_for_socket(block.descriptor, POLLIN, deadline) == 0) {
+            stack_abort(block);
+            return -1;
+        }
+    }
+}
+
+void stack_abort(Connection& block) {
+    if (block.descriptor >= 0) {
+        const linger reset_at_close{1, 0};
+        ::setsockopt(block.descriptor, SOL_SOCKET, SO_LINGER, &reset_at_close, sizeof reset_at_close);
+        ::close(block.descriptor);
+    }
+    block.descriptor = -1;
+    block.state = LinkState::IDLE;
+}
+
+void stack_address_text(std::uint32_t address, char* target) {
+    std::snprintf(target, 16, "%u.%u.%u.%u", address >> 24, (address >> 16) & 255, (address >> 8) & 255, address & 255);
+}
+
+} // namespace corvane::net

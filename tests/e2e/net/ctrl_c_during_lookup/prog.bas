@@ -1,0 +1,3 @@
+print "looking up"
+connect 1, 80, "slow.", "rt"
+print "status "; status(1)

@@ -1,0 +1,16 @@
+import os, sys, time
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import netpeer
+server = netpeer.listen()
+c = netpeer.accept(server)
+c.sendall(b"a\r\nb\r\n" + b"x" * 1500 + b"\r\nlone\nfirst\nhal")
+received = netpeer.read_until(c, b"go\n")
+c.sendall(b"f\n")
+time.sleep(0.2)
+c.sendall(b"split\r")
+time.sleep(0.2)
+c.sendall(b"\nx\nyz\n")
+received += netpeer.read_until(c, b"go\n")
+c.sendall(b"partial")
+c.close()
+netpeer.save("received.bin", received)
