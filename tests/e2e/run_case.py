@@ -20,9 +20,12 @@ A case is a folder holding prog.bas and, optionally:
   run.sh          instead of running corvane directly, run this script with bash in the scratch folder
                   ($CORVANE names the binary); its output and status are compared as above.
   expect.screen   run inside a detached tmux of size `screen.size` (default 80x25); the pane's text after the
-                  program ends (capture-pane -p) must equal this file. expect.screen.ansi compares
-                  capture-pane -p -e instead. `keys` lists what to type: a line "sleep S" waits, any other
-                  line is passed to tmux send-keys as its arguments (split like a shell would).
+                  program ends (capture-pane -p) must equal this file, with a "$ " written after the program
+                  standing for the shell's prompt. expect.screen.ansi compares capture-pane -p -e instead.
+                  `keys` lists what to type: a line "sleep S" waits, "wait TEXT" waits until TEXT shows on
+                  the screen, any other line is passed to tmux send-keys as its arguments (split like a shell
+                  would). Every tmux case also checks that the terminal modes are unchanged by the run, the
+                  cursor is visible and the prompt starts a line in the default colours.
 Every run happens in a fresh scratch folder, which is the current directory of the program.
 """
 import os
@@ -126,12 +129,24 @@ class Case:
         socket = f"corvane-e2e-{os.getpid()}"
         tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
         command = " ".join(shlex.quote(a) for a in [self.binary] + self.arguments())
+        # The pane's shell takes its environment from the tmux server, and TERM from tmux itself: the case's own
+        # variables (TERM=dumb, NO_COLOR=1) are set on the command.
+        settings = [line for line in self.substitute(self.file("env", b"")).decode().splitlines() if "=" in line]
+        if settings:
+            command = "env " + " ".join(shlex.quote(a) for a in settings) + " " + command
         stdin = self.file("stdin")
         if stdin is not None:
             with open(os.path.join(scratch, "stdin.txt"), "wb") as f:
                 f.write(stdin)
             command += " < stdin.txt"
-        script = f"{command}; echo $? > exit.status"
+        # After the program a "$ " stands for the shell's prompt, so the screen shows where the prompt lands and
+        # in which colours. The terminal modes are compared before and after the run. The pane then stays alive
+        # (no remain-on-exit, whose message would scroll the screen) until the server is killed.
+        # The shell catches Ctrl-C (a handler, unlike an ignored signal, is not inherited), so a key test that
+        # sends C-c ends the program and not the shell.
+        script = (f"trap : INT QUIT; before=$(stty -g); {command}; status=$?; after=$(stty -g); "
+                  f"[ \"$before\" = \"$after\" ] || echo \"$before -> $after\" > tty.changed; "
+                  f"printf '$ '; echo $status > exit.status; exec sleep 3600")
         env = dict(env)
         env.setdefault("TERM", "xterm-256color")
         env.pop("NO_COLOR", None)
@@ -139,13 +154,25 @@ class Case:
         try:
             subprocess.run(tmux + ["new-session", "-d", "-x", width, "-y", height, "-s", "case",
                                    "-c", scratch, "sh", "-c", script], env=env, check=True)
-            subprocess.run(tmux + ["set-option", "-t", "case", "remain-on-exit", "on"], env=env)
             status_file = os.path.join(scratch, "exit.status")
             for line in self.file("keys", b"").decode().splitlines():
                 if not line.strip():
                     continue
                 if line.startswith("sleep "):
                     time.sleep(float(line.split()[1]))
+                elif line.startswith("wait "):
+                    # "wait TEXT": hold the keys back until TEXT shows on the screen, so that they come once the
+                    # program reads keys (typed earlier, the terminal would still echo them).
+                    text = line[len("wait "):].encode()
+                    wait_until = time.time() + timeout
+                    while time.time() < wait_until:
+                        pane = subprocess.run(tmux + ["capture-pane", "-t", "case", "-p"], env=env,
+                                              stdout=subprocess.PIPE).stdout
+                        if text in pane:
+                            break
+                        time.sleep(0.05)
+                    else:
+                        self.failures.append(f"the screen never showed {text!r}")
                 else:
                     subprocess.run(tmux + ["send-keys", "-t", "case"] + shlex.split(line), env=env)
             deadline = time.time() + timeout
@@ -153,7 +180,7 @@ class Case:
                 time.sleep(0.05)
             if not os.path.exists(status_file):
                 self.failures.append(f"program did not end within {timeout} s")
-            time.sleep(0.1)
+            time.sleep(0.2)
             for name, flags in (("expect.screen", ["-p"]), ("expect.screen.ansi", ["-p", "-e"])):
                 expected = self.file(name)
                 if expected is None:
@@ -165,6 +192,18 @@ class Case:
             actual = read(status_file, b"").decode().strip()
             if actual and int(actual) != code:
                 self.failures.append(f"exit status {actual}, expected {code}")
+            changed = read(os.path.join(scratch, "tty.changed"))
+            if changed is not None:
+                self.failures.append(f"terminal modes changed by the run: {show(changed)}")
+            cursor = subprocess.run(tmux + ["display-message", "-p", "-t", "case", "#{cursor_flag}"], env=env,
+                                    stdout=subprocess.PIPE).stdout.strip()
+            if cursor != b"1":
+                self.failures.append("the cursor was left hidden")
+            attributes = subprocess.run(tmux + ["capture-pane", "-t", "case", "-p", "-e"], env=env,
+                                        stdout=subprocess.PIPE).stdout
+            lines = attributes.replace(b"\x1b[0m", b"").split(b"\n")
+            if os.path.exists(status_file) and not any(line.startswith(b"$") for line in lines):
+                self.failures.append(f"the prompt does not start a line in the default colours:\n{show(attributes)}")
         finally:
             subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
 
