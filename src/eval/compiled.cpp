@@ -3,6 +3,7 @@
 
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
+#include "exec/exec.h"
 #include "tokenizer/tokenizer.h"
 #include "variables/variables.h"
 
@@ -68,6 +69,14 @@ enum class Op : std::uint8_t {
     STR_APPEND,  // accumulated += right
     STR_COMPARE, // the level's value = accumulated <code> right, as 1 or 0
     STR_VALUE,   // push the level's value (its last comparison decided the kind)
+    // Statements of a line program.
+    CHECK_INDEX,     // the number on top becomes a checked element index of slot
+    STORE_NUMBER,    // pop into the number variable slot
+    STORE_ELEMENT,   // pop a value and an index below it into the number array slot
+    STORE_CONVERTED, // store with the executor's conversions: code 1 from a string, level 1 indexed
+    JUMP_IF_FALSE,   // pop; when 0 go on at value
+    JUMP,            // go on at value
+    EXIT,            // the line is done: code is the LineExit, position the label
     END,
 };
 
@@ -169,6 +178,15 @@ class Translator {
         out.code = std::move(code_);
         out.is_string = kind == Kind::STRING;
         return true;
+    }
+
+    // Appends the operations to `code` (no END); `base` is how many values the code already leaves below.
+    bool translate_into(std::vector<Instruction>& code, int base, Kind& kind) {
+        stack_ = base;
+        code_ = std::move(code);
+        const bool done = subexpression(kind) && depth_ == 1;
+        code = std::move(code_);
+        return done;
     }
 
   private:
@@ -638,15 +656,26 @@ const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
     return cache.find(tokens);
 }
 
+namespace {
+std::int32_t execute(const Instruction* code, bool is_string, LineResult& result);
+} // namespace
+
 void forget_compiled() { cache.clear(); }
 
 bool compiled_gives_string(const CompiledExpression& expression) { return expression.is_string; }
 
 std::int32_t run_compiled(const CompiledExpression& expression) {
+    LineResult unused{};
+    return execute(expression.code.data(), expression.is_string, unused);
+}
+
+namespace {
+
+std::int32_t execute(const Instruction* code, bool is_string, LineResult& result) {
     std::int32_t stack[VALUE_STACK_SIZE + 1];
     int top = -1; // index of the top value
     std::string_view right;
-    for (const Instruction* ip = expression.code.data();; ++ip) {
+    for (const Instruction* ip = code;; ++ip) {
         switch (ip->op) {
         case Op::CONST: stack[++top] = ip->value; break;
         case Op::LOAD: stack[++top] = variables::variable_table[ip->slot].number; break;
@@ -741,8 +770,40 @@ std::int32_t run_compiled(const CompiledExpression& expression) {
             break;
         }
         case Op::STR_VALUE: stack[++top] = level_texts[ip->level].value; break;
+        case Op::CHECK_INDEX: {
+            auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
+            if (variables::clamp_index(ip->slot, index) < 0)
+                report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+            stack[top] = index;
+            break;
+        }
+        case Op::STORE_NUMBER: variables::variable_table[ip->slot].number = stack[top--]; break;
+        case Op::STORE_ELEMENT:
+            variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(stack[top - 1])] = stack[top];
+            top -= 2;
+            break;
+        case Op::STORE_CONVERTED: {
+            if (ip->code == 1) {
+                const LevelTexts& texts = level_texts[1];
+                const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
+                exec::store_value(ip->slot, index, std::string_view(texts.accumulated, texts.accumulated_length));
+            } else {
+                const std::int32_t value = stack[top--];
+                const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
+                exec::store_value(ip->slot, index, value);
+            }
+            break;
+        }
+        case Op::JUMP_IF_FALSE:
+            if (stack[top--] == 0)
+                ip = code + ip->value - 1;
+            break;
+        case Op::JUMP: ip = code + ip->value - 1; break;
+        case Op::EXIT:
+            result = {static_cast<LineExit>(ip->code), ip->position};
+            return 0;
         case Op::END:
-            if (expression.is_string) {
+            if (is_string) {
                 const LevelTexts& texts = level_texts[1];
                 std::memcpy(string_result, texts.accumulated, texts.accumulated_length);
                 string_result[texts.accumulated_length] = 0;
@@ -754,6 +815,78 @@ std::int32_t run_compiled(const CompiledExpression& expression) {
             return stack[top];
         }
     }
+}
+
+} // namespace
+
+// The pieces of a line program while it is built.
+struct LineProgram {
+    std::vector<Instruction> code;
+};
+
+struct LineProgramBuilder::Parts {
+    std::vector<Instruction> code;
+    int depth = 0; // values left on the stack by the statement so far (an element index)
+};
+
+LineProgramBuilder::LineProgramBuilder() : parts_(new Parts) {}
+LineProgramBuilder::~LineProgramBuilder() { delete parts_; }
+
+bool LineProgramBuilder::expression(std::span<const std::uint8_t> tokens, bool& gives_string) {
+    Translator translator(tokens.data(), tokens.data() + tokens.size());
+    Kind kind = Kind::NUMBER;
+    if (!translator.translate_into(parts_->code, parts_->depth, kind))
+        return false;
+    gives_string = kind == Kind::STRING;
+    return true;
+}
+
+void LineProgramBuilder::check_index(std::uint16_t slot) {
+    parts_->code.push_back({Op::CHECK_INDEX, 0, 0, slot});
+    parts_->depth = 1;
+}
+void LineProgramBuilder::store_number(std::uint16_t slot) {
+    parts_->code.push_back({Op::STORE_NUMBER, 0, 0, slot});
+    parts_->depth = 0;
+}
+void LineProgramBuilder::store_element(std::uint16_t slot) {
+    parts_->code.push_back({Op::STORE_ELEMENT, 0, 0, slot});
+    parts_->depth = 0;
+}
+void LineProgramBuilder::store_converted(std::uint16_t slot, bool indexed, bool from_string) {
+    parts_->code.push_back({Op::STORE_CONVERTED, static_cast<std::uint8_t>(from_string ? 1 : 0),
+                            static_cast<std::uint16_t>(indexed ? 1 : 0), slot});
+    parts_->depth = 0;
+}
+std::size_t LineProgramBuilder::jump_if_false() {
+    parts_->code.push_back({Op::JUMP_IF_FALSE});
+    return parts_->code.size() - 1;
+}
+std::size_t LineProgramBuilder::jump() {
+    parts_->code.push_back({Op::JUMP});
+    return parts_->code.size() - 1;
+}
+void LineProgramBuilder::patch(std::size_t place) {
+    parts_->code[place].value = static_cast<std::int32_t>(parts_->code.size());
+}
+void LineProgramBuilder::leave(LineExit exit, const std::uint8_t* label) {
+    Instruction instruction{Op::EXIT, static_cast<std::uint8_t>(exit)};
+    instruction.position = label;
+    parts_->code.push_back(instruction);
+}
+LineProgram* LineProgramBuilder::finish() {
+    auto* program = new LineProgram{std::move(parts_->code)};
+    parts_->code.clear();
+    parts_->depth = 0;
+    return program;
+}
+
+void LineProgramDeleter::operator()(LineProgram* program) const { delete program; }
+
+LineResult run_line_program(const LineProgram& program) {
+    LineResult result{LineExit::NEXT_LINE, nullptr};
+    execute(program.code.data(), false, result);
+    return result;
 }
 
 } // namespace corvane::eval

@@ -27,6 +27,49 @@ std::int32_t run_compiled(const CompiledExpression& expression);
 // program's token strings never change.
 void forget_compiled();
 
+// A line's statements as one operation list: assignments, one-line ifs and jumps, built by the executor
+// statement by statement and run in one go. Each piece does what the dispatcher would do, in its order.
+struct LineProgram;
+enum class LineExit : std::uint8_t { NEXT_LINE, GOTO, GOSUB };
+struct LineResult {
+    LineExit exit;
+    const std::uint8_t* label; // the raw name after goto or gosub
+};
+
+class LineProgramBuilder {
+  public:
+    LineProgramBuilder();
+    ~LineProgramBuilder();
+    // Appends the translation of an expression; false when it is left to the walk.
+    bool expression(std::span<const std::uint8_t> tokens, bool& gives_string);
+    // The number on top becomes an element index of `slot`, brought into range ("Index out of Range" for an
+    // array never dimensioned).
+    void check_index(std::uint16_t slot);
+    // Stores the number on top into number variable `slot` / into the element below it of number array `slot`.
+    void store_number(std::uint16_t slot);
+    void store_element(std::uint16_t slot);
+    // Stores the value just computed (a number on top, or a string) with the executor's conversions; an
+    // element index, when `indexed`, lies below a number.
+    void store_converted(std::uint16_t slot, bool indexed, bool from_string);
+    // Jumps: each returns its place, to be given to patch() once the target is reached.
+    std::size_t jump_if_false();
+    std::size_t jump();
+    void patch(std::size_t place);
+    void leave(LineExit exit, const std::uint8_t* label = nullptr);
+    // The finished program; the builder is empty afterwards.
+    LineProgram* finish();
+
+  private:
+    struct Parts;
+    Parts* parts_;
+};
+
+LineResult run_line_program(const LineProgram& program);
+// Releases a program made by LineProgramBuilder::finish.
+struct LineProgramDeleter {
+    void operator()(LineProgram* program) const;
+};
+
 // Turns translation off for the rest of the process (the differential tests compare both ways).
 extern bool compiled_expressions_enabled;
 

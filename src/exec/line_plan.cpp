@@ -1,10 +1,10 @@
-// exec/line_plan.cpp: lines of assignments and one-line ifs, laid out once as a list of steps.
+// exec/line_plan.cpp: lines of assignments and one-line ifs, laid out once as one operation list.
 //
 // A line made only of "let" statements, single-line "if ... then ... else ..." and the jumps "goto" and
-// "gosub" is read once into steps that hold its translated expressions; later passes run the steps instead
-// of dispatching on the token string again. The steps do what the dispatcher would do, in the same order
-// (an element's index before the value, the condition before either branch). A line with anything else, or
-// with an expression left to the walk, has no plan and is dispatched as always.
+// "gosub" is read once into a line program that holds its translated expressions; later passes run the
+// program instead of dispatching on the token string again. The program does what the dispatcher would do,
+// in the same order (an element's index, checked, before the value; the condition before either branch).
+// A line with anything else, or with an expression left to the walk, has no plan and is dispatched as always.
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -18,45 +18,21 @@ namespace corvane::exec {
 namespace {
 
 using namespace tokenizer;
-using eval::CompiledExpression;
+using eval::LineExit;
+using eval::LineProgram;
+using eval::LineProgramBuilder;
 using variables::SlotType;
 
-enum class StepKind : std::uint8_t {
-    LET_NUMBER,  // a number into a number variable
-    LET_ELEMENT, // a number into an element of a number array
-    LET_ANY,     // any other assignment, converted as store_value does
-    IF_FALSE,    // evaluate the condition; when it is 0 go on at `target`
-    JUMP,        // go on at `target`
-    GOTO,
-    GOSUB,
-    END_LINE, // the line's successor runs next
-};
-
-struct Step {
-    StepKind kind;
-    std::uint16_t slot = 0;
-    bool indexed = false;
-    const CompiledExpression* index = nullptr;
-    const CompiledExpression* value = nullptr;
-    std::size_t target = 0;
-    Position label = nullptr; // the raw name after goto or gosub
-};
-
+enum class PlanState : std::uint8_t { UNKNOWN, NONE, PLANNED };
 struct LinePlan {
-    std::vector<Step> steps;
+    PlanState state = PlanState::UNKNOWN;
+    std::unique_ptr<LineProgram, eval::LineProgramDeleter> program;
 };
-
-// Per line: 0 not looked at yet, 1 no plan, 2 planned.
-std::vector<std::uint8_t> plan_state;
-std::vector<std::unique_ptr<LinePlan>> plans;
-
-const CompiledExpression* translate(Position begin, Position end) {
-    return eval::find_compiled(std::span<const std::uint8_t>(begin, end));
-}
+std::vector<LinePlan> line_plans;
 
 class Planner {
   public:
-    explicit Planner(LinePlan& plan) : plan_(plan) {}
+    explicit Planner(LineProgramBuilder& out) : out_(out) {}
 
     // Plans the statements of a whole line from `p`; false when any of them is not of a planned kind.
     bool line(Position p) {
@@ -65,44 +41,34 @@ class Planner {
         for (;;) {
             switch (*p) {
             case 0:
-            case TOKEN_REM: return end_line();
+            case TOKEN_REM: out_.leave(LineExit::NEXT_LINE); return true;
             case TOKEN_LET:
                 if (!let(p))
                     return false;
                 continue;
             case TOKEN_IF: return single_line_if(p + 1);
             case TOKEN_GOTO:
-            case TOKEN_GOSUB: return jump(p);
+            case TOKEN_GOSUB: jump(p); return true;
             default: return false;
             }
         }
     }
 
   private:
-    bool end_line() {
-        plan_.steps.push_back({StepKind::END_LINE});
-        return true;
-    }
-
-    bool jump(Position p) {
-        Step step{*p == TOKEN_GOTO ? StepKind::GOTO : StepKind::GOSUB};
-        step.label = p + 1;
-        plan_.steps.push_back(step);
-        return true;
-    }
+    void jump(Position p) { out_.leave(*p == TOKEN_GOTO ? LineExit::GOTO : LineExit::GOSUB, p + 1); }
 
     // "let": `p` at the let token; moves it to where the statement ends.
     bool let(Position& p) {
         Position q = p + 1;
         if (*q != TOKEN_VARIABLE)
             return false;
-        Step step{StepKind::LET_ANY};
-        step.slot = slot_of_reference(q);
-        if (step.slot >= variables::SLOT_COUNT)
+        const std::uint16_t slot = slot_of_reference(q);
+        if (slot >= variables::SLOT_COUNT)
             return false;
-        const SlotType type = variables::variable_table[step.slot].type;
+        const SlotType type = variables::variable_table[slot].type;
         const bool is_array = type == SlotType::NUMBER_ARRAY || type == SlotType::STRING_ARRAY;
         q += 3;
+        bool gives_string = false;
         if (*q == '[') {
             if (!is_array)
                 return false; // a scalar has no dimension: the dispatcher reports it
@@ -112,38 +78,40 @@ class Planner {
                 close = next_unit(close);
             if (*close != ']')
                 return false;
-            step.index = translate(start, close);
-            if (step.index == nullptr || eval::compiled_gives_string(*step.index))
+            if (!out_.expression({start, close}, gives_string) || gives_string)
                 return false;
-            step.indexed = true;
+            out_.check_index(slot);
             q = close + 1;
         } else if (is_array) {
-            step.indexed = true; // element 0, still checked against the dimension
+            // Element 0, still checked against the dimension.
+            static constexpr std::uint8_t ZERO[] = {TOKEN_NUMBER, 1, 1, 1, 1, 0x80};
+            if (!out_.expression({ZERO, sizeof ZERO}, gives_string))
+                return false;
+            out_.check_index(slot);
         }
         if (*q != '=')
             return false;
         const auto value = copy_token_span(q + 1, TOKEN_REM, TOKEN_ELSE);
-        step.value = translate(value.data(), value.data() + value.size());
-        if (step.value == nullptr)
+        if (!out_.expression(value, gives_string))
             return false;
-        const bool number = !eval::compiled_gives_string(*step.value);
-        if (number && type == SlotType::NUMBER)
-            step.kind = StepKind::LET_NUMBER;
-        else if (number && type == SlotType::NUMBER_ARRAY)
-            step.kind = StepKind::LET_ELEMENT;
-        plan_.steps.push_back(step);
+        if (!gives_string && type == SlotType::NUMBER)
+            out_.store_number(slot);
+        else if (!gives_string && type == SlotType::NUMBER_ARRAY)
+            out_.store_element(slot);
+        else
+            out_.store_converted(slot, is_array, gives_string);
         p = value.data() + value.size();
         return true;
     }
 
-    // The then-part or else-part of a one-line if: lets, ending in the line's end, an else, or a jump.
-    // `stop` receives the byte that ended it.
+    // The then-part or else-part of a one-line if: lets, ending at the line's end, an else, or a jump.
+    // `stop` receives what ended it: 0 for the end, the else token, or the goto token for a jump.
     bool branch(Position p, std::uint8_t& stop) {
         for (;;) {
             switch (*p) {
             case 0:
-            case TOKEN_REM:
-            case TOKEN_ELSE: stop = *p == TOKEN_ELSE ? TOKEN_ELSE : 0; return true;
+            case TOKEN_REM: stop = 0; return true;
+            case TOKEN_ELSE: stop = TOKEN_ELSE; return true;
             case TOKEN_LET:
                 if (!let(p))
                     return false;
@@ -151,7 +119,8 @@ class Planner {
             case TOKEN_GOTO:
             case TOKEN_GOSUB:
                 stop = TOKEN_GOTO;
-                return jump(p);
+                jump(p);
+                return true;
             default: return false;
             }
         }
@@ -162,12 +131,10 @@ class Planner {
         Position then_token = condition.data() + condition.size();
         if (*then_token != TOKEN_THEN)
             return false; // a block if moves between lines
-        Step test{StepKind::IF_FALSE};
-        test.value = translate(condition.data(), then_token);
-        if (test.value == nullptr || eval::compiled_gives_string(*test.value))
+        bool gives_string = false;
+        if (!out_.expression(condition, gives_string) || gives_string)
             return false;
-        const std::size_t test_at = plan_.steps.size();
-        plan_.steps.push_back(test);
+        const std::size_t test = out_.jump_if_false();
 
         Position then_part = then_token + 1;
         if (*then_part == TOKEN_ELSE)
@@ -178,100 +145,66 @@ class Planner {
         // A then-part that runs into an else skips the rest of the line, unless nothing follows that else,
         // which makes it a block else: the dispatcher searches the following lines then.
         Position other = skip_to_else(then_part);
-        if (stop == TOKEN_ELSE) {
-            const std::uint8_t after = other[1];
-            if (after == 0 || after == TOKEN_REM)
-                return false;
-        }
+        if (stop == TOKEN_ELSE && (other[1] == 0 || other[1] == TOKEN_REM))
+            return false;
         if (stop != TOKEN_GOTO)
-            plan_.steps.push_back({StepKind::END_LINE});
-        plan_.steps[test_at].target = plan_.steps.size();
-        if (*other != TOKEN_ELSE)
-            return end_line();
+            out_.leave(LineExit::NEXT_LINE);
+        out_.patch(test);
+        if (*other != TOKEN_ELSE) {
+            out_.leave(LineExit::NEXT_LINE);
+            return true;
+        }
         if (!branch(other + 1, stop) || stop == TOKEN_ELSE)
             return false;
         if (stop != TOKEN_GOTO)
-            plan_.steps.push_back({StepKind::END_LINE});
+            out_.leave(LineExit::NEXT_LINE);
         return true;
     }
 
-    LinePlan& plan_;
+    LineProgramBuilder& out_;
 };
 
-const LinePlan* plan_of(const ProgramLine* line) {
-    const std::uint32_t index = line->index;
-    if (index >= plan_state.size())
-        return nullptr;
-    if (plan_state[index] == 2)
-        return plans[index].get();
-    if (plan_state[index] == 1)
+const LineProgram* plan_of(const ProgramLine* line) {
+    LinePlan& plan = line_plans[line->index];
+    if (plan.state == PlanState::PLANNED)
+        return plan.program.get();
+    if (plan.state == PlanState::NONE)
         return nullptr;
     static const bool disabled = std::getenv("CORVANE_WALK") != nullptr;
-    plan_state[index] = 1;
+    plan.state = PlanState::NONE;
     if (disabled)
         return nullptr;
-    auto plan = std::make_unique<LinePlan>();
-    Planner planner(*plan);
-    if (!planner.line(line->token_string() + 1))
+    LineProgramBuilder builder;
+    Planner planner(builder);
+    const bool planned = planner.line(line->token_string() + 1);
+    std::unique_ptr<LineProgram, eval::LineProgramDeleter> program(builder.finish());
+    if (!planned)
         return nullptr;
-    plan_state[index] = 2;
-    plans[index] = std::move(plan);
-    return plans[index].get();
-}
-
-std::int16_t element_index(const Step& step) {
-    auto index = static_cast<std::int16_t>(step.index != nullptr ? eval::run_compiled(*step.index) : 0);
-    if (variables::clamp_index(step.slot, index) < 0)
-        raise(eval::ErrorCode::INDEX_OUT_OF_RANGE);
-    return index;
+    plan.state = PlanState::PLANNED;
+    plan.program = std::move(program);
+    return plan.program.get();
 }
 
 } // namespace
 
 void reset_line_plans() {
     const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
-    plan_state.assign(count, 0);
-    plans.clear();
-    plans.resize(count);
+    line_plans.clear();
+    line_plans.resize(count);
 }
 
 const ProgramLine* run_line_plan(const ProgramLine* line, bool& planned) {
-    const LinePlan* plan = plan_of(line);
-    planned = plan != nullptr;
-    if (plan == nullptr)
+    const LineProgram* program = plan_of(line);
+    planned = program != nullptr;
+    if (program == nullptr)
         return nullptr;
-    const Step* steps = plan->steps.data();
-    for (std::size_t i = 0;;) {
-        const Step& step = steps[i];
-        switch (step.kind) {
-        case StepKind::LET_NUMBER:
-            variables::variable_table[step.slot].number = eval::run_compiled(*step.value);
-            ++i;
-            break;
-        case StepKind::LET_ELEMENT: {
-            const std::int16_t index = element_index(step);
-            const std::int32_t value = eval::run_compiled(*step.value);
-            variables::variable_table[step.slot].numbers[static_cast<std::size_t>(index)] = value;
-            ++i;
-            break;
-        }
-        case StepKind::LET_ANY: {
-            const std::int16_t index = step.indexed ? element_index(step) : 0;
-            const std::int32_t value = eval::run_compiled(*step.value);
-            if (eval::result_is_string)
-                store_value(step.slot, index, eval::string_result_view());
-            else
-                store_value(step.slot, index, value);
-            ++i;
-            break;
-        }
-        case StepKind::IF_FALSE: i = eval::run_compiled(*step.value) != 0 ? i + 1 : step.target; break;
-        case StepKind::JUMP: i = step.target; break;
-        case StepKind::GOTO: return execute_goto(line, step.label);
-        case StepKind::GOSUB: return execute_gosub(line, step.label);
-        case StepKind::END_LINE: return line->next;
-        }
+    const eval::LineResult result = eval::run_line_program(*program);
+    switch (result.exit) {
+    case LineExit::GOTO: return execute_goto(line, result.label);
+    case LineExit::GOSUB: return execute_gosub(line, result.label);
+    case LineExit::NEXT_LINE: break;
     }
+    return line->next;
 }
 
 } // namespace corvane::exec

@@ -1,0 +1,1 @@
+../../../../examples/screen_demo.bas
