@@ -22,8 +22,9 @@ namespace {
 
 // How long the rest of an escape sequence may take to follow its ESC before the ESC counts as the Esc key.
 inline constexpr int ESCAPE_WAIT_MS = 50;
-// How long the terminal may take to answer a cursor-position query.
-inline constexpr int CURSOR_QUERY_WAIT_MS = 300;
+// How long the terminal may take to answer a cursor-position query. A terminal answers within milliseconds;
+// one that never answers costs this wait once, then is not asked again.
+inline constexpr int CURSOR_QUERY_WAIT_MS = 1500; // generous: a loaded machine may answer late
 // An escape sequence longer than this is not a key; it is dropped.
 inline constexpr std::size_t LONGEST_SEQUENCE = 32;
 inline constexpr int NET_WAIT_CAPACITY = 32;
