@@ -3,7 +3,9 @@
 
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
+#include "console/console.h"
 #include "exec/exec.h"
+#include "net/net.h"
 #include "tokenizer/tokenizer.h"
 #include "variables/variables.h"
 
@@ -75,8 +77,8 @@ enum class Op : std::uint8_t {
     STORE_ELEMENT,   // pop a value and an index below it into the number array slot
     STORE_CONVERTED, // store with the executor's conversions: code 1 from a string, level 1 indexed
     JUMP_IF_FALSE,   // pop; when 0 go on at value
-    JUMP,            // go on at value
-    EXIT,            // the line is done: code is the LineExit, position the label
+    HANDLER,         // the executor runs statement `code` at position; it may end the line
+    NEXT_LINE,       // the line is done: its successor runs next
     END,
 };
 
@@ -95,6 +97,10 @@ struct Instruction {
 struct CompiledExpression {
     std::vector<Instruction> code;
     bool is_string = false;
+};
+
+struct LineProgram {
+    std::vector<Instruction> code;
 };
 
 namespace {
@@ -657,7 +663,7 @@ const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
 }
 
 namespace {
-std::int32_t execute(const Instruction* code, bool is_string, LineResult& result);
+std::int32_t execute(const Instruction* code, bool is_string, const driver::ProgramLine** line);
 } // namespace
 
 void forget_compiled() { cache.clear(); }
@@ -665,13 +671,14 @@ void forget_compiled() { cache.clear(); }
 bool compiled_gives_string(const CompiledExpression& expression) { return expression.is_string; }
 
 std::int32_t run_compiled(const CompiledExpression& expression) {
-    LineResult unused{};
-    return execute(expression.code.data(), expression.is_string, unused);
+    return execute(expression.code.data(), expression.is_string, nullptr);
 }
 
 namespace {
 
-std::int32_t execute(const Instruction* code, bool is_string, LineResult& result) {
+// Runs an expression (`line` null), or line programs one after another from *line: each line's successor is
+// found, its per-line service done, and its plan run, until a line has none; *line is then that line.
+std::int32_t execute(const Instruction* code, bool is_string, const driver::ProgramLine** line) {
     std::int32_t stack[VALUE_STACK_SIZE + 1];
     int top = -1; // index of the top value
     std::string_view right;
@@ -798,10 +805,34 @@ std::int32_t execute(const Instruction* code, bool is_string, LineResult& result
             if (stack[top--] == 0)
                 ip = code + ip->value - 1;
             break;
-        case Op::JUMP: ip = code + ip->value - 1; break;
-        case Op::EXIT:
-            result = {static_cast<LineExit>(ip->code), ip->position};
-            return 0;
+        case Op::HANDLER:
+        case Op::NEXT_LINE: {
+            const driver::ProgramLine* next = nullptr;
+            if (ip->op == Op::NEXT_LINE) {
+                next = (*line)->next;
+            } else {
+                const auto handler = static_cast<LineHandler>(ip->code);
+                const std::int32_t value = handler == LineHandler::WHILE_DECIDE ? stack[top--] : 0;
+                next = exec::run_line_handler(handler, *line, ip->position, value);
+                if (handler == LineHandler::WHILE_ENTER)
+                    break; // the condition follows in the same line
+            }
+            // The next line starts here, as in the dispatcher: current line, break check, network service.
+            *line = next;
+            if (next == nullptr)
+                return 0;
+            current_line = next;
+            if (console::break_requested)
+                console::handle_break();
+            net::net_poll_if_active();
+            const LineProgram* program = exec::planned_program(next);
+            if (program == nullptr)
+                return 0;
+            code = program->code.data();
+            ip = code - 1;
+            top = -1;
+            break;
+        }
         case Op::END:
             if (is_string) {
                 const LevelTexts& texts = level_texts[1];
@@ -819,10 +850,6 @@ std::int32_t execute(const Instruction* code, bool is_string, LineResult& result
 
 } // namespace
 
-// The pieces of a line program while it is built.
-struct LineProgram {
-    std::vector<Instruction> code;
-};
 
 struct LineProgramBuilder::Parts {
     std::vector<Instruction> code;
@@ -862,18 +889,15 @@ std::size_t LineProgramBuilder::jump_if_false() {
     parts_->code.push_back({Op::JUMP_IF_FALSE});
     return parts_->code.size() - 1;
 }
-std::size_t LineProgramBuilder::jump() {
-    parts_->code.push_back({Op::JUMP});
-    return parts_->code.size() - 1;
-}
 void LineProgramBuilder::patch(std::size_t place) {
     parts_->code[place].value = static_cast<std::int32_t>(parts_->code.size());
 }
-void LineProgramBuilder::leave(LineExit exit, const std::uint8_t* label) {
-    Instruction instruction{Op::EXIT, static_cast<std::uint8_t>(exit)};
-    instruction.position = label;
+void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* position) {
+    Instruction instruction{Op::HANDLER, static_cast<std::uint8_t>(handler)};
+    instruction.position = position;
     parts_->code.push_back(instruction);
 }
+void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
 LineProgram* LineProgramBuilder::finish() {
     auto* program = new LineProgram{std::move(parts_->code)};
     parts_->code.clear();
@@ -883,10 +907,9 @@ LineProgram* LineProgramBuilder::finish() {
 
 void LineProgramDeleter::operator()(LineProgram* program) const { delete program; }
 
-LineResult run_line_program(const LineProgram& program) {
-    LineResult result{LineExit::NEXT_LINE, nullptr};
-    execute(program.code.data(), false, result);
-    return result;
+const driver::ProgramLine* run_lines(const driver::ProgramLine* line, const LineProgram* program) {
+    execute(program->code.data(), false, &line);
+    return line;
 }
 
 } // namespace corvane::eval

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "driver/driver.h"
+
 namespace corvane::eval {
 
 struct CompiledExpression;
@@ -27,14 +29,13 @@ std::int32_t run_compiled(const CompiledExpression& expression);
 // program's token strings never change.
 void forget_compiled();
 
-// A line's statements as one operation list: assignments, one-line ifs and jumps, built by the executor
-// statement by statement and run in one go. Each piece does what the dispatcher would do, in its order.
+// A line's statements as one operation list: assignments, one-line ifs, and the loop and jump statements that
+// end a line, built by the executor statement by statement. Each piece does what the dispatcher would do, in
+// its order. Planned lines run one after the other without returning to the dispatcher.
 struct LineProgram;
-enum class LineExit : std::uint8_t { NEXT_LINE, GOTO, GOSUB };
-struct LineResult {
-    LineExit exit;
-    const std::uint8_t* label; // the raw name after goto or gosub
-};
+
+// The line statements the executor carries out for a line program (see exec::run_line_handler).
+enum class LineHandler : std::uint8_t { NEXT, WEND, RETURN, GOTO, GOSUB, FOR, ELSE, BLOCK_IF, WHILE_ENTER, WHILE_DECIDE };
 
 class LineProgramBuilder {
   public:
@@ -53,9 +54,12 @@ class LineProgramBuilder {
     void store_converted(std::uint16_t slot, bool indexed, bool from_string);
     // Jumps: each returns its place, to be given to patch() once the target is reached.
     std::size_t jump_if_false();
-    std::size_t jump();
     void patch(std::size_t place);
-    void leave(LineExit exit, const std::uint8_t* label = nullptr);
+    // Hands a statement to the executor. A handler that ends the line (all but WHILE_ENTER) gives the line
+    // to run next; WHILE_DECIDE takes the number on top.
+    void handler(LineHandler handler, const std::uint8_t* position = nullptr);
+    // The line ends; its successor runs next.
+    void next_line();
     // The finished program; the builder is empty afterwards.
     LineProgram* finish();
 
@@ -64,7 +68,11 @@ class LineProgramBuilder {
     Parts* parts_;
 };
 
-LineResult run_line_program(const LineProgram& program);
+// Runs `program`, the plan of `line` (the current line, its per-line service done), and the planned lines
+// after it, until a line without a plan comes: that line is returned with eval::current_line set and its
+// per-line service done. Null ends the run.
+const driver::ProgramLine* run_lines(const driver::ProgramLine* line, const LineProgram* program);
+
 // Releases a program made by LineProgramBuilder::finish.
 struct LineProgramDeleter {
     void operator()(LineProgram* program) const;

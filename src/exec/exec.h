@@ -6,6 +6,15 @@
 #include <string>
 #include <string_view>
 
+namespace corvane::eval {
+struct LineProgram;
+enum class LineHandler : std::uint8_t;
+} // namespace corvane::eval
+
+namespace corvane::driver {
+struct ProgramLine;
+}
+
 namespace corvane::exec {
 
 // Runs the stored program from its first line until it ends; returns after a normal end.
@@ -35,6 +44,13 @@ void store_value(std::uint16_t slot, std::int16_t index, std::int32_t value);
 void store_value(std::uint16_t slot, std::int16_t index, std::string_view text);
 // Text to number as assignments convert it: leading white space, optional sign, decimal digits, wrapping.
 std::int32_t text_to_number(std::string_view text);
+
+// For the line programs of the fast path (eval/compiled.h): the plan of a line, made on first use (null when
+// the line is dispatched as always), and the line statements they hand back, which return the line to run next
+// (WHILE_ENTER returns nothing of use; WHILE_DECIDE takes the condition's value).
+const eval::LineProgram* planned_program(const driver::ProgramLine* line);
+const driver::ProgramLine* run_line_handler(eval::LineHandler handler, const driver::ProgramLine* line,
+                                            const std::uint8_t* position, std::int32_t value);
 
 // File channels.
 inline constexpr int FILE_CHANNELS = 10;

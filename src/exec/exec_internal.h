@@ -82,10 +82,10 @@ inline Position end_of(const StatementCut& cut) { return cut.tokens.data() + cut
 // skip_to_else for a position in the line being executed, kept in the same way.
 Position statement_skip_to_else(Position position);
 
-// Lines laid out as steps (assignments, one-line ifs, jumps). run_line_plan runs the line's plan and sets
-// `planned`; without a plan it returns null with `planned` cleared, and the line is dispatched as always.
+// Lines laid out as line programs (see planned_program in exec.h); emptied at the start of a run.
 void reset_line_plans();
-const ProgramLine* run_line_plan(const ProgramLine* line, bool& planned);
+// The statements of one line, from the dispatch table, after the per-line service step.
+const ProgramLine* dispatch_line(const ProgramLine* line);
 
 // Run state set up by execute_program: control stacks, data pointer, side tables.
 void reset_flow_state();
@@ -114,6 +114,10 @@ int data_offset(const ProgramLine* line);
 const ProgramLine* execute_for(const ProgramLine* line, Position position);
 const ProgramLine* execute_next(const ProgramLine* line);
 const ProgramLine* execute_while(const ProgramLine* line, Position position);
+// The two halves of "while": the line goes on the stack (unless it is on top already), then the condition
+// decides between the next line and the line after the matching wend.
+void enter_while(const ProgramLine* line);
+const ProgramLine* decide_while(const ProgramLine* line, bool holds);
 const ProgramLine* execute_wend();
 const ProgramLine* execute_repeat(const ProgramLine* line);
 const ProgramLine* execute_until(const ProgramLine* line, Position position);

@@ -1,10 +1,12 @@
-// exec/line_plan.cpp: lines of assignments and one-line ifs, laid out once as one operation list.
+// exec/line_plan.cpp: lines laid out once as line programs, and the statements those programs hand back.
 //
-// A line made only of "let" statements, single-line "if ... then ... else ..." and the jumps "goto" and
-// "gosub" is read once into a line program that holds its translated expressions; later passes run the
-// program instead of dispatching on the token string again. The program does what the dispatcher would do,
-// in the same order (an element's index, checked, before the value; the condition before either branch).
-// A line with anything else, or with an expression left to the walk, has no plan and is dispatched as always.
+// A line made of "let" statements, single-line "if ... then ... else ..." and the jumps "goto" and "gosub",
+// or a line that starts with a loop or jump statement ("for", "next", "while", "wend", "return", a block
+// "if", "else", "endif", "data", a label alone), is read once into a line program that holds its translated
+// expressions; later passes run the program, and planned lines follow each other without the dispatcher.
+// The program does what the dispatcher would do, in the same order (an element's index, checked, before the
+// value; the condition before either branch). A line with anything else, or with an expression left to the
+// walk, has no plan and is dispatched as always.
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -18,7 +20,7 @@ namespace corvane::exec {
 namespace {
 
 using namespace tokenizer;
-using eval::LineExit;
+using eval::LineHandler;
 using eval::LineProgram;
 using eval::LineProgramBuilder;
 using variables::SlotType;
@@ -34,19 +36,34 @@ class Planner {
   public:
     explicit Planner(LineProgramBuilder& out) : out_(out) {}
 
-    // Plans the statements of a whole line from `p`; false when any of them is not of a planned kind.
+    // Plans the statements of a whole line from its first statement byte; false when any of them is not of a
+    // planned kind.
     bool line(Position p) {
         if (*p == TOKEN_LABEL)
             p += 2 + p[1];
+        // Statements that end the line at once, whatever follows them.
+        switch (*p) {
+        case TOKEN_NEXT: return ends(LineHandler::NEXT, p);
+        case TOKEN_WEND: return ends(LineHandler::WEND, p);
+        case TOKEN_RETURN: return ends(LineHandler::RETURN, p);
+        case TOKEN_FOR: return ends(LineHandler::FOR, p + 1);
+        case TOKEN_ELSE: return ends(LineHandler::ELSE, p + 1);
+        case TOKEN_ENDIF:
+        case TOKEN_DATA:
+        case TOKEN_REM:
+        case 0: out_.next_line(); return true;
+        case TOKEN_WHILE: return loop_test(p + 1);
+        default: break;
+        }
         for (;;) {
             switch (*p) {
             case 0:
-            case TOKEN_REM: out_.leave(LineExit::NEXT_LINE); return true;
+            case TOKEN_REM: out_.next_line(); return true;
             case TOKEN_LET:
                 if (!let(p))
                     return false;
                 continue;
-            case TOKEN_IF: return single_line_if(p + 1);
+            case TOKEN_IF: return any_if(p + 1);
             case TOKEN_GOTO:
             case TOKEN_GOSUB: jump(p); return true;
             default: return false;
@@ -55,7 +72,30 @@ class Planner {
     }
 
   private:
-    void jump(Position p) { out_.leave(*p == TOKEN_GOTO ? LineExit::GOTO : LineExit::GOSUB, p + 1); }
+    bool ends(LineHandler handler, Position position) {
+        out_.handler(handler, position);
+        return true;
+    }
+
+    void jump(Position p) { out_.handler(*p == TOKEN_GOTO ? LineHandler::GOTO : LineHandler::GOSUB, p + 1); }
+
+    // "while": the line goes on its stack first, then the condition decides.
+    bool loop_test(Position position) {
+        const auto condition = copy_token_span(position, TOKEN_REM, 0);
+        out_.handler(LineHandler::WHILE_ENTER);
+        bool gives_string = false;
+        if (!out_.expression(condition, gives_string) || gives_string)
+            return false;
+        out_.handler(LineHandler::WHILE_DECIDE);
+        return true;
+    }
+
+    bool any_if(Position position) {
+        const auto condition = copy_token_span(position, TOKEN_THEN, 0);
+        if (*(condition.data() + condition.size()) != TOKEN_THEN)
+            return ends(LineHandler::BLOCK_IF, position); // a block if moves between lines
+        return single_line_if(position);
+    }
 
     // "let": `p` at the let token; moves it to where the statement ends.
     bool let(Position& p) {
@@ -129,8 +169,6 @@ class Planner {
     bool single_line_if(Position position) {
         const auto condition = copy_token_span(position, TOKEN_THEN, 0);
         Position then_token = condition.data() + condition.size();
-        if (*then_token != TOKEN_THEN)
-            return false; // a block if moves between lines
         bool gives_string = false;
         if (!out_.expression(condition, gives_string) || gives_string)
             return false;
@@ -148,23 +186,31 @@ class Planner {
         if (stop == TOKEN_ELSE && (other[1] == 0 || other[1] == TOKEN_REM))
             return false;
         if (stop != TOKEN_GOTO)
-            out_.leave(LineExit::NEXT_LINE);
+            out_.next_line();
         out_.patch(test);
         if (*other != TOKEN_ELSE) {
-            out_.leave(LineExit::NEXT_LINE);
+            out_.next_line();
             return true;
         }
         if (!branch(other + 1, stop) || stop == TOKEN_ELSE)
             return false;
         if (stop != TOKEN_GOTO)
-            out_.leave(LineExit::NEXT_LINE);
+            out_.next_line();
         return true;
     }
 
     LineProgramBuilder& out_;
 };
 
-const LineProgram* plan_of(const ProgramLine* line) {
+} // namespace
+
+void reset_line_plans() {
+    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    line_plans.clear();
+    line_plans.resize(count);
+}
+
+const eval::LineProgram* planned_program(const ProgramLine* line) {
     LinePlan& plan = line_plans[line->index];
     if (plan.state == PlanState::PLANNED)
         return plan.program.get();
@@ -185,24 +231,23 @@ const LineProgram* plan_of(const ProgramLine* line) {
     return plan.program.get();
 }
 
-} // namespace
-
-void reset_line_plans() {
-    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
-    line_plans.clear();
-    line_plans.resize(count);
-}
-
-const ProgramLine* run_line_plan(const ProgramLine* line, bool& planned) {
-    const LineProgram* program = plan_of(line);
-    planned = program != nullptr;
-    if (program == nullptr)
-        return nullptr;
-    const eval::LineResult result = eval::run_line_program(*program);
-    switch (result.exit) {
-    case LineExit::GOTO: return execute_goto(line, result.label);
-    case LineExit::GOSUB: return execute_gosub(line, result.label);
-    case LineExit::NEXT_LINE: break;
+const ProgramLine* run_line_handler(LineHandler handler, const ProgramLine* line, Position position,
+                                    std::int32_t value) {
+    switch (handler) {
+    case LineHandler::NEXT: return execute_next(line);
+    case LineHandler::WEND: return execute_wend();
+    case LineHandler::RETURN: return execute_return();
+    case LineHandler::GOTO: return execute_goto(line, position);
+    case LineHandler::GOSUB: return execute_gosub(line, position);
+    case LineHandler::FOR: return execute_for(line, position);
+    case LineHandler::ELSE: return execute_else(line, position);
+    case LineHandler::BLOCK_IF: {
+        const ProgramLine* next = nullptr;
+        execute_if(line, position, next); // a block if always moves to another line
+        return next;
+    }
+    case LineHandler::WHILE_ENTER: enter_while(line); return line;
+    case LineHandler::WHILE_DECIDE: return decide_while(line, value != 0);
     }
     return line->next;
 }

@@ -138,13 +138,15 @@ const ProgramLine* execute_next(const ProgramLine* line) {
     return line->next;
 }
 
-const ProgramLine* execute_while(const ProgramLine* line, Position position) {
+void enter_while(const ProgramLine* line) {
     if (while_depth == 0 || while_stack[while_depth] != line) {
         if (while_depth + 1 >= CONTROL_STACK_LIMIT)
             raise(ErrorCode::STACK_OVERFLOW);
         while_stack[++while_depth] = line;
     }
-    if (evaluate_number(statement_span(position, TOKEN_REM, 0)) != 0)
+}
+const ProgramLine* decide_while(const ProgramLine* line, bool holds) {
+    if (holds)
         return line->next;
     LoopCache& cache = loop_caches[line->index];
     if (cache.wend_line == UNKNOWN)
@@ -153,6 +155,10 @@ const ProgramLine* execute_while(const ProgramLine* line, Position position) {
         return nullptr; // no matching wend: the run ends
     --while_depth;
     return cache.wend_line->next;
+}
+const ProgramLine* execute_while(const ProgramLine* line, Position position) {
+    enter_while(line);
+    return decide_while(line, evaluate_number(statement_span(position, TOKEN_REM, 0)) != 0);
 }
 
 const ProgramLine* execute_wend() {

@@ -1,5 +1,6 @@
 // exec/run.cpp: the run loop, the statement dispatch and the operand cutters every statement uses.
 #include "console/console.h"
+#include "eval/compiled.h"
 #include "exec/exec_internal.h"
 #include "net/net.h"
 #include "variables/variables.h"
@@ -82,16 +83,9 @@ Position execute_send(Position position) {
 }
 
 // Runs the statements of one line and returns the line to run next (null ends the run).
-const ProgramLine* execute_line(const ProgramLine* line) {
-    if (console::break_requested)
-        console::handle_break();
-    net::net_poll_if_active();
+} // namespace
 
-    bool planned = false;
-    const ProgramLine* next = run_line_plan(line, planned);
-    if (planned)
-        return next;
-
+const ProgramLine* dispatch_line(const ProgramLine* line) {
     Position p = line->token_string() + 1;
     while (*p != 0) {
         Position after = nullptr;
@@ -159,8 +153,6 @@ const ProgramLine* execute_line(const ProgramLine* line) {
     return line->next;
 }
 
-} // namespace
-
 void reset_span_caches() {
     const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
     span_caches.assign(count, SpanCache{});
@@ -188,9 +180,21 @@ void execute_program() {
     end_requested = false;
 
     const ProgramLine* line = driver::first_line;
+    bool serviced = false; // the line's per-line service step has run (planned lines do it for their successor)
     while (line != nullptr && !end_requested) {
-        eval::current_line = line;
-        line = execute_line(line);
+        if (!serviced) {
+            eval::current_line = line;
+            if (console::break_requested)
+                console::handle_break();
+            net::net_poll_if_active();
+        }
+        if (const eval::LineProgram* program = planned_program(line)) {
+            line = eval::run_lines(line, program);
+            serviced = true;
+            continue;
+        }
+        serviced = false;
+        line = dispatch_line(line);
     }
     close_all_channels();
 }

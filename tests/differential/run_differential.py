@@ -141,6 +141,25 @@ class Generator:
                 lines.append(f"if {self.number()} then {v} = {self.number()} else d[{self.number(0, True)}] = {self.number()}")
                 lines.append(f"if {self.comparison(0, False)} then s$ = {self.string()}")
                 lines.append(f"print {v}; d[1]; d[2]; s$")
+            elif r < 0.93:
+                # Loops whose bodies hold assignments and tests, and a block if with an else.
+                lines.append(f"for k = {self.rng.choice(['1', '3', 'a'])} to {self.rng.choice(['2', '4', 'b', '0'])} step {self.rng.choice(['1', '-1', '2'])}")
+                lines.append(f"n = n + {self.number(2)}")
+                lines.append(f"if k > 2 then n = n - k else d[k] = n")
+                lines.append("if k == 1 then goto kdone")
+                lines.append("next")
+                lines.append("kdone:")
+                lines.append("w = 0")
+                lines.append(f"while w < {self.rng.choice(['0', '2', '3'])}")
+                lines.append(f"{self.rng.choice(NUMERIC_VARS)} = {self.number(2)}")
+                lines.append("w = w + 1")
+                lines.append("wend")
+                lines.append(f"if {self.number(2)}")
+                lines.append("n = n + 100")
+                lines.append("else")
+                lines.append("n = n - 100")
+                lines.append("endif")
+                lines.append("print n; w; k")
             elif r < 0.97:
                 label = f"skip{len(lines)}"
                 lines.append(f"if {self.number()} then goto {label} else gosub bump")
