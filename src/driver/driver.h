@@ -15,6 +15,9 @@ struct ProgramLine {
     std::uint16_t line_number = 0; // the line counter when the line was read (1-based)
     std::uint32_t index = 0;       // position in the store, 0 for the first line: a key for side tables
     std::vector<std::uint8_t> tokens; // the token string, NUL-terminated, never just the NUL
+    // The executor's plan of the line (a line program), kept here so that a planned line finds its successor's
+    // plan at once; null until made, and for lines dispatched as always.
+    mutable const void* plan = nullptr;
     const std::uint8_t* token_string() const { return tokens.data(); }
 };
 

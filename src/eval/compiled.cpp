@@ -90,8 +90,14 @@ struct Instruction {
     std::int32_t value = 0;                 // constant, or literal length
     const std::uint8_t* position = nullptr; // literal text, or the first byte after a function token
     const std::uint8_t* end = nullptr;      // end of the span a function's walk reads in
+    std::int32_t* cell = nullptr;           // the value of number variable `slot`, for the steps that use it
 };
 
+} // namespace
+
+namespace {
+// Points the steps that read or write a number variable at its value: the table never moves.
+void resolve_cells(std::vector<Instruction>& code);
 } // namespace
 
 struct CompiledExpression {
@@ -621,6 +627,7 @@ class Cache {
         Translator translator(start, end);
         const CompiledExpression* result = nullptr;
         if (translator.translate(*compiled)) {
+            resolve_cells(compiled->code);
             expressions_.push_back(std::move(compiled));
             result = expressions_.back().get();
         }
@@ -668,6 +675,19 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
 
 void forget_compiled() { cache.clear(); }
 
+namespace {
+void resolve_cells(std::vector<Instruction>& code) {
+    for (Instruction& instruction : code) {
+        bool uses_cell = instruction.op == Op::LOAD || instruction.op == Op::STORE_NUMBER;
+#define CORVANE_LOAD_CASE(name, token, expression) uses_cell |= instruction.op == Op::name##_LOAD;
+        NUMERIC_OPERATORS(CORVANE_LOAD_CASE)
+#undef CORVANE_LOAD_CASE
+        if (uses_cell)
+            instruction.cell = &variables::variable_table[instruction.slot].number;
+    }
+}
+} // namespace
+
 bool compiled_gives_string(const CompiledExpression& expression) { return expression.is_string; }
 
 std::int32_t run_compiled(const CompiledExpression& expression) {
@@ -685,7 +705,7 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
     for (const Instruction* ip = code;; ++ip) {
         switch (ip->op) {
         case Op::CONST: stack[++top] = ip->value; break;
-        case Op::LOAD: stack[++top] = variables::variable_table[ip->slot].number; break;
+        case Op::LOAD: stack[++top] = *ip->cell; break;
         case Op::LOAD_ELEMENT: {
             auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
             if (variables::clamp_index(ip->slot, index) < 0)
@@ -715,7 +735,7 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
     }                                                                                                           \
     case Op::name##_LOAD: {                                                                                     \
         const std::int32_t left = stack[top];                                                                   \
-        const std::int32_t right = variables::variable_table[ip->slot].number;                                  \
+        const std::int32_t right = *ip->cell;                                                                   \
         stack[top] = expression;                                                                                \
         break;                                                                                                  \
     }
@@ -784,7 +804,7 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
             stack[top] = index;
             break;
         }
-        case Op::STORE_NUMBER: variables::variable_table[ip->slot].number = stack[top--]; break;
+        case Op::STORE_NUMBER: *ip->cell = stack[top--]; break;
         case Op::STORE_ELEMENT:
             variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(stack[top - 1])] = stack[top];
             top -= 2;
@@ -825,8 +845,8 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
             if (console::break_requested)
                 console::handle_break();
             net::net_poll_if_active();
-            const LineProgram* program = exec::planned_program(next);
-            if (program == nullptr)
+            const auto* program = static_cast<const LineProgram*>(next->plan);
+            if (program == nullptr && (program = exec::planned_program(next)) == nullptr)
                 return 0;
             code = program->code.data();
             ip = code - 1;
@@ -844,6 +864,7 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
             }
             result_is_string = false;
             return stack[top];
+        default: __builtin_unreachable(); // every operation has its case: no range test per step
         }
     }
 }
@@ -899,6 +920,7 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
 }
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
 LineProgram* LineProgramBuilder::finish() {
+    resolve_cells(parts_->code);
     auto* program = new LineProgram{std::move(parts_->code)};
     parts_->code.clear();
     parts_->depth = 0;

@@ -208,6 +208,8 @@ void reset_line_plans() {
     const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
     line_plans.clear();
     line_plans.resize(count);
+    for (const ProgramLine* line = driver::first_line; line != nullptr; line = line->next)
+        line->plan = nullptr;
 }
 
 const eval::LineProgram* planned_program(const ProgramLine* line) {
@@ -228,6 +230,7 @@ const eval::LineProgram* planned_program(const ProgramLine* line) {
         return nullptr;
     plan.state = PlanState::PLANNED;
     plan.program = std::move(program);
+    line->plan = plan.program.get();
     return plan.program.get();
 }
 
