@@ -1,11 +1,12 @@
 // driver/image.cpp: writes the program image: a header, the variable table and every token string.
+#include "driver/driver.h"
+#include "driver/output_file.h"
+#include "variables/variables.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "driver/driver.h"
-#include "variables/variables.h"
 
 namespace corvane::driver {
 
@@ -13,7 +14,11 @@ namespace {
 
 constexpr std::size_t SLOT_RECORD_SIZE = 11;
 
+// The image being written; a failed write removes it, so no partial image is left behind.
+OutputFile image;
+
 [[noreturn]] void fail_write() {
+    abandon_output(image);
     std::fputs("Error writing to output file.\n", stdout);
     exit_program(5);
 }
@@ -41,12 +46,13 @@ void slot_record(std::size_t slot, std::uint8_t* record) {
 
 void write_image(std::string_view file_name) {
     const std::string name = file_name.empty() ? std::string("file.out") : std::string(file_name);
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (file == nullptr) {
+    if (!open_output(image, name, "wb")) {
         std::fprintf(stderr, "Error: %s\n", std::strerror(errno));
         exit_program(5);
     }
-    std::uint32_t count = static_cast<std::uint32_t>(write_image_record(file, reinterpret_cast<const std::uint8_t*>("BAS"), 3));
+    std::FILE* file = image.stream;
+    std::uint32_t count =
+        static_cast<std::uint32_t>(write_image_record(file, reinterpret_cast<const std::uint8_t*>("BAS"), 3));
     std::uint8_t table[variables::SLOT_COUNT * SLOT_RECORD_SIZE];
     for (std::size_t slot = 0; slot < variables::SLOT_COUNT; ++slot)
         slot_record(slot, table + slot * SLOT_RECORD_SIZE);
@@ -59,11 +65,8 @@ void write_image(std::string_view file_name) {
                                      static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
     // A buffered stream reports a full disk only when it writes out; a file that did not reach the disk
     // whole is a failed image, never a success.
-    if (std::fwrite(closing, 1, sizeof closing, file) != sizeof closing || std::fflush(file) != 0) {
-        std::fclose(file);
+    if (std::fwrite(closing, 1, sizeof closing, file) != sizeof closing || !commit_output(image))
         fail_write();
-    }
-    std::fclose(file);
 }
 
 } // namespace corvane::driver

@@ -1,16 +1,20 @@
 // driver/main.cpp: the entry: command line, loading the source, and the chosen mode.
-#include <cstdio>
-#include <cstring>
-#include <new>
-#include <string>
-#include <unistd.h>
-
 #include "console/console.h"
 #include "driver/driver.h"
+#include "driver/output_file.h"
 #include "eval/eval.h"
 #include "exec/exec.h"
 #include "tokenizer/tokenizer.h"
 #include "variables/variables.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <unistd.h>
 
 namespace corvane::driver {
 namespace {
@@ -90,7 +94,40 @@ void load_program(std::FILE* in) {
     }
 }
 
+// A standard stream the caller closed is put on /dev/null, so that a file the program opens never takes its
+// place (a "print" would otherwise land in that file). Output to a closed stream is lost quietly, as before.
+void guard_standard_streams() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != descriptor) {
+            dup2(opened, descriptor);
+            close(opened);
+        }
+    }
+}
+
+// Writes the listing to the named file; a file that could not be written whole is removed again.
+int write_listing_file(const std::string& name) {
+    OutputFile file;
+    if (!open_output(file, name, "w")) {
+        std::printf("Error opening file %s\n", name.c_str());
+        return 5;
+    }
+    if (!tokenizer::write_listing(file.stream) || !commit_output(file)) {
+        abandon_output(file);
+        std::fputs("Error writing to output file.\n", stdout);
+        return 5;
+    }
+    return 0;
+}
+
 int run(int argc, char** argv) {
+    guard_standard_streams();
+    // A reader that went away shows as a failed write (EPIPE), not as a signal that would end the process
+    // before the file channels are flushed; the first failed "print" ends the run quietly.
+    std::signal(SIGPIPE, SIG_IGN);
     program_path = argv[0];
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -157,19 +194,11 @@ int run(int argc, char** argv) {
         exec::execute_program();
         break;
     case RunMode::LIST: {
-        std::FILE* out = stdout;
-        if (!output_name.empty()) {
-            out = std::fopen(output_name.c_str(), "w");
-            if (out == nullptr) {
-                std::printf("Error opening file %s\n", output_name.c_str());
-                return 5;
-            }
-        }
-        tokenizer::write_listing(out);
-        if (out != stdout)
-            std::fclose(out);
+        // Standard output that cannot be written is reported by the exit path.
+        const int status =
+            output_name.empty() ? (tokenizer::write_listing(stdout), 0) : write_listing_file(output_name);
         variables::free_name_table();
-        break;
+        return status;
     }
     case RunMode::IMAGE:
         variables::free_name_table();
@@ -182,4 +211,6 @@ int run(int argc, char** argv) {
 } // namespace
 } // namespace corvane::driver
 
-int main(int argc, char** argv) { corvane::driver::exit_program(corvane::driver::run(argc, argv)); }
+int main(int argc, char** argv) {
+    corvane::driver::exit_program(corvane::driver::run(argc, argv));
+}

@@ -27,6 +27,8 @@ using variables::SlotType;
 
 // Each binary numeric operator has three operations: both operands on the stack, the right one a constant
 // (`value`), or the right one a number variable (`slot`). The left one is always on top of the stack.
+// The _STORE and _JUMP forms finish a statement as well: the result goes into a number variable, or is the
+// test of a one-line if. Line programs get them from a pass over the finished list (fuse_statements).
 #define NUMERIC_OPERATORS(X)                                                                                    \
     X(ADD, OP_ADD, wrap(static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(right)))                \
     X(SUBTRACT, OP_SUBTRACT, wrap(static_cast<std::uint32_t>(left) - static_cast<std::uint32_t>(right)))      \
@@ -54,7 +56,8 @@ enum class Op : std::uint8_t {
     NOT,
     COMPLEMENT,
     BINARY,      // pop right and left, push left <code> right
-#define CORVANE_FUSED_OPS(name, code, expression) name, name##_CONST, name##_LOAD,
+#define CORVANE_FUSED_OPS(name, code, expression)                                                               \
+    name, name##_CONST, name##_LOAD, name##_CONST_STORE, name##_LOAD_STORE, name##_CONST_JUMP, name##_LOAD_JUMP,
     NUMERIC_OPERATORS(CORVANE_FUSED_OPS)
 #undef CORVANE_FUSED_OPS
     CALL_NUMBER, // run the function at `position` by the walk, push its value
@@ -91,6 +94,8 @@ struct Instruction {
     const std::uint8_t* position = nullptr; // literal text, or the first byte after a function token
     const std::uint8_t* end = nullptr;      // end of the span a function's walk reads in
     std::int32_t* cell = nullptr;           // the value of number variable `slot`, for the steps that use it
+    std::int32_t* target = nullptr;         // the number variable a fused store writes
+    std::uint32_t jump = 0;                 // where a fused test goes on when its result is 0
 };
 
 } // namespace
@@ -98,6 +103,7 @@ struct Instruction {
 namespace {
 // Points the steps that read or write a number variable at its value: the table never moves.
 void resolve_cells(std::vector<Instruction>& code);
+void fuse_statements(std::vector<Instruction>& code);
 } // namespace
 
 struct CompiledExpression {
@@ -679,12 +685,86 @@ namespace {
 void resolve_cells(std::vector<Instruction>& code) {
     for (Instruction& instruction : code) {
         bool uses_cell = instruction.op == Op::LOAD || instruction.op == Op::STORE_NUMBER;
-#define CORVANE_LOAD_CASE(name, token, expression) uses_cell |= instruction.op == Op::name##_LOAD;
+#define CORVANE_LOAD_CASE(name, token, expression)                                                              \
+    uses_cell |= instruction.op == Op::name##_LOAD || instruction.op == Op::name##_LOAD_STORE ||                \
+                 instruction.op == Op::name##_LOAD_JUMP;
         NUMERIC_OPERATORS(CORVANE_LOAD_CASE)
 #undef CORVANE_LOAD_CASE
         if (uses_cell)
             instruction.cell = &variables::variable_table[instruction.slot].number;
     }
+}
+
+// The operator of a fused step: 0 for a step that is not one, else 1 for the constant form, 2 for the variable
+// form; `plain` receives the step's plain operation.
+int operand_form(Op op, Op& plain) {
+#define CORVANE_FORM_CASE(name, token, expression)                                                              \
+    if (op == Op::name##_CONST) {                                                                               \
+        plain = Op::name;                                                                                       \
+        return 1;                                                                                               \
+    }                                                                                                           \
+    if (op == Op::name##_LOAD) {                                                                                \
+        plain = Op::name;                                                                                       \
+        return 2;                                                                                               \
+    }
+    NUMERIC_OPERATORS(CORVANE_FORM_CASE)
+#undef CORVANE_FORM_CASE
+    return 0;
+}
+
+bool is_fused_jump(Op op) {
+#define CORVANE_JUMP_CASE(name, token, expression)                                                              \
+    if (op == Op::name##_CONST_JUMP || op == Op::name##_LOAD_JUMP)                                              \
+        return true;
+    NUMERIC_OPERATORS(CORVANE_JUMP_CASE)
+#undef CORVANE_JUMP_CASE
+    return false;
+}
+
+// Folds an operator step with a constant or variable operand into the store or the test that follows it:
+// "x = y + 1" becomes two steps instead of three. Jump targets are moved along; none points between the
+// two steps folded together.
+void fuse_statements(std::vector<Instruction>& code) {
+    std::vector<bool> targeted(code.size() + 1, false);
+    for (const Instruction& instruction : code)
+        if (instruction.op == Op::JUMP_IF_FALSE)
+            targeted[static_cast<std::size_t>(instruction.value)] = true;
+    std::vector<Instruction> fused;
+    std::vector<std::uint32_t> moved(code.size() + 1, 0);
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        moved[i] = static_cast<std::uint32_t>(fused.size());
+        Instruction step = code[i];
+        Op plain = Op::END;
+        const int form = operand_form(step.op, plain);
+        if (form != 0 && i + 1 < code.size() && !targeted[i + 1]) {
+            const Instruction& after = code[i + 1];
+            // Each plain operation is followed by its six other forms, in the order of CORVANE_FUSED_OPS.
+            const int base = static_cast<int>(plain);
+            if (after.op == Op::STORE_NUMBER) {
+                step.op = static_cast<Op>(base + 2 + form);
+                step.target = &variables::variable_table[after.slot].number;
+                fused.push_back(step);
+                moved[++i] = static_cast<std::uint32_t>(fused.size() - 1);
+                continue;
+            }
+            if (after.op == Op::JUMP_IF_FALSE) {
+                step.op = static_cast<Op>(base + 4 + form);
+                step.jump = static_cast<std::uint32_t>(after.value); // old index, moved below
+                fused.push_back(step);
+                moved[++i] = static_cast<std::uint32_t>(fused.size() - 1);
+                continue;
+            }
+        }
+        fused.push_back(step);
+    }
+    moved[code.size()] = static_cast<std::uint32_t>(fused.size());
+    for (Instruction& instruction : fused) {
+        if (instruction.op == Op::JUMP_IF_FALSE)
+            instruction.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(instruction.value)]);
+        else if (is_fused_jump(instruction.op))
+            instruction.jump = moved[instruction.jump];
+    }
+    code = std::move(fused);
 }
 } // namespace
 
@@ -737,6 +817,32 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
         const std::int32_t left = stack[top];                                                                   \
         const std::int32_t right = *ip->cell;                                                                   \
         stack[top] = expression;                                                                                \
+        break;                                                                                                  \
+    }                                                                                                           \
+    case Op::name##_CONST_STORE: {                                                                              \
+        const std::int32_t left = stack[top--];                                                                 \
+        const std::int32_t right = ip->value;                                                                   \
+        *ip->target = expression;                                                                               \
+        break;                                                                                                  \
+    }                                                                                                           \
+    case Op::name##_LOAD_STORE: {                                                                               \
+        const std::int32_t left = stack[top--];                                                                 \
+        const std::int32_t right = *ip->cell;                                                                   \
+        *ip->target = expression;                                                                               \
+        break;                                                                                                  \
+    }                                                                                                           \
+    case Op::name##_CONST_JUMP: {                                                                               \
+        const std::int32_t left = stack[top--];                                                                 \
+        const std::int32_t right = ip->value;                                                                   \
+        if ((expression) == 0)                                                                                  \
+            ip = code + ip->jump - 1;                                                                           \
+        break;                                                                                                  \
+    }                                                                                                           \
+    case Op::name##_LOAD_JUMP: {                                                                                \
+        const std::int32_t left = stack[top--];                                                                 \
+        const std::int32_t right = *ip->cell;                                                                   \
+        if ((expression) == 0)                                                                                  \
+            ip = code + ip->jump - 1;                                                                           \
         break;                                                                                                  \
     }
             NUMERIC_OPERATORS(CORVANE_RUN_OPS)
@@ -921,6 +1027,7 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
 LineProgram* LineProgramBuilder::finish() {
     resolve_cells(parts_->code);
+    fuse_statements(parts_->code);
     auto* program = new LineProgram{std::move(parts_->code)};
     parts_->code.clear();
     parts_->depth = 0;

@@ -14,6 +14,10 @@ using eval::ErrorCode;
 
 // An open channel owns its stream until "close", a later "open" on its number, or the end of the run.
 std::array<std::FILE*, FILE_CHANNELS> channels{};
+// The name each channel was opened with, for the report of a failed write.
+std::array<std::string, FILE_CHANNELS> channel_names;
+// Set once a channel's file could not be written fully; the run then ends with status 255, however it ends.
+bool write_failed = false;
 
 // "input#" reads a line in pieces of at most this many characters.
 constexpr int INPUT_PIECE = 1024;
@@ -47,31 +51,51 @@ Position skip_separator(Position position) {
     return *position == ',' || *position == ';' ? position + 1 : position;
 }
 
-void close_channel(int channel) {
+// Reports that the file of `channel` lost output (a full disk, a device that takes nothing).
+void report_write_failure(int channel) {
+    write_failed = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "Error writing to file %s\n", channel_names[channel].c_str());
+}
+
+// Closes the stream of `channel`; returns false when its buffered output could not be written.
+bool close_stream(int channel) {
+    const bool ok = std::fclose(channels[channel]) == 0;
+    channels[channel] = nullptr;
+    if (!ok)
+        report_write_failure(channel);
+    return ok;
+}
+
+// Ends the run after a failed write; the exit path still flushes and closes every other channel.
+[[noreturn]] void fail_channel(int channel) {
     if (channels[channel] != nullptr) {
         std::fclose(channels[channel]);
         channels[channel] = nullptr;
     }
+    driver::exit_program(255);
+}
+
+void close_channel(int channel) {
+    if (channels[channel] != nullptr && !close_stream(channel))
+        fail_channel(channel);
 }
 
 // Reads the channel of "print#" or "input#"; null when it is a string or not open.
-Position select_channel(Position position, std::FILE*& stream) {
-    int channel = 0;
+Position select_channel(Position position, int& channel) {
     Position p = read_channel_number(position, channel);
     if (p == nullptr || channels[channel] == nullptr)
         return nullptr;
-    stream = channels[channel];
     return skip_separator(p);
 }
 
 // A text that ends in CR LF is written with a single line feed, which the stream turns into the line end.
-void write_text(std::FILE* stream, std::string_view text) {
-    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") {
-        std::fwrite(text.data(), 1, text.size() - 2, stream);
-        std::fputc('\n', stream);
-        return;
-    }
-    std::fwrite(text.data(), 1, text.size(), stream);
+// Returns false when the stream could not take the text.
+bool write_text(std::FILE* stream, std::string_view text) {
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
+        return std::fwrite(text.data(), 1, text.size() - 2, stream) == text.size() - 2 &&
+               std::fputc('\n', stream) != EOF;
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
 // The text of a line read into `text`, cut at its first line end (or a NUL the file held).
@@ -84,18 +108,15 @@ std::string_view strip_line_end(const char* text) {
 void reset_channels() {
     for (int channel = 0; channel < FILE_CHANNELS; ++channel)
         close_channel(channel);
+    write_failed = false;
 }
 
 bool close_all_channels() {
-    bool ok = true;
-    for (std::FILE*& stream : channels) {
-        if (stream == nullptr)
-            continue;
-        if (std::fclose(stream) != 0)
-            ok = false;
-        stream = nullptr;
+    for (int channel = 0; channel < FILE_CHANNELS; ++channel) {
+        if (channels[channel] != nullptr)
+            close_stream(channel);
     }
-    return ok;
+    return !write_failed;
 }
 
 std::int32_t channel_eof(std::int32_t channel) {
@@ -136,6 +157,7 @@ Position execute_open(Position position) {
         driver::exit_program(5);
     }
     channels[channel] = stream;
+    channel_names[channel] = file_name;
     return skip_separator(end_of(mode));
 }
 
@@ -152,23 +174,28 @@ Position execute_close(Position position) {
 }
 
 Position execute_print_channel(Position position) {
-    std::FILE* stream = nullptr;
-    Position p = select_channel(position, stream);
+    int channel = 0;
+    Position p = select_channel(position, channel);
     if (p == nullptr)
         return nullptr;
     Position after = format_print_list(statement_text, p);
-    write_text(stream, statement_text);
+    // The stream reports a full disk when its buffer goes out; from then on nothing more would reach the file.
+    if (!write_text(channels[channel], statement_text)) {
+        report_write_failure(channel);
+        fail_channel(channel);
+    }
     return after;
 }
 
 Position execute_input_channel(Position position) {
-    std::FILE* stream = nullptr;
-    Position p = select_channel(position, stream);
+    int channel = 0;
+    Position p = select_channel(position, channel);
     if (p == nullptr || *p != TOKEN_VARIABLE)
         return nullptr;
     const std::uint16_t slot = slot_of_reference(p);
     std::int16_t index = 0;
     Position after = read_array_index(p + 3, slot, index);
+    std::FILE* stream = channels[channel];
     input_piece[0] = 0; // stays empty when the end of the file comes before any character
     if (std::fgets(input_piece, sizeof input_piece, stream) == nullptr)
         input_piece[0] = 0;

@@ -115,7 +115,8 @@ void expand_tabs(std::string& text) {
 
 Position execute_print(Position position) {
     Position after = format_print_list(statement_text, position);
-    std::fwrite(statement_text.data(), 1, statement_text.size(), stdout);
+    if (std::fwrite(statement_text.data(), 1, statement_text.size(), stdout) != statement_text.size())
+        driver::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
     return after;
 }
 

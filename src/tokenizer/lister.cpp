@@ -45,8 +45,8 @@ std::string list_line(const std::uint8_t* tokens) {
             append_upper(text, keyword_name(byte));
             text.push_back(' ');
             ++p;
-            // The target keeps its stored case; the next keyword ends it.
-            while (*p != 0 && !(*p >= 1 && *p <= 31) && !(*p >= 200 && *p <= 247))
+            // The target keeps its stored case; the next keyword or a string literal (one unit) ends it.
+            while (*p != 0 && *p != '"' && !(*p >= 1 && *p <= 31) && !(*p >= 200 && *p <= 247))
                 text.push_back(static_cast<char>(*p++));
             continue;
         }

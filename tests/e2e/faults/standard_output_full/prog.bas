@@ -1,0 +1,2 @@
+print "some output"
+x = 5

@@ -1,0 +1,3 @@
+restore list
+read a
+list: data -5

@@ -1,0 +1,2 @@
+read x
+data 1

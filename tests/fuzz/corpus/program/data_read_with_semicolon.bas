@@ -1,0 +1,3 @@
+restore list
+read a; b
+list: data 1, 2

@@ -1,0 +1,4 @@
+restore far
+far:
+print "no data here"
+data 1

@@ -1,0 +1,1 @@
+gosub missing

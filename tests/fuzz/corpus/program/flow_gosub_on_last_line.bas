@@ -1,0 +1,5 @@
+goto start
+sub: print "sub"
+return
+start: print "start"
+gosub sub

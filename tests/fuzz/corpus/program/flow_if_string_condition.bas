@@ -1,0 +1,2 @@
+a$ = "x"
+if a$ then print 1

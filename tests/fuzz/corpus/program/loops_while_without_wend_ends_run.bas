@@ -1,0 +1,3 @@
+print "before"
+while 0
+print "never"

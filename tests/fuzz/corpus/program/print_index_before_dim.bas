@@ -1,0 +1,2 @@
+print "start"
+a[1] = 2

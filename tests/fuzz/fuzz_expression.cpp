@@ -1,0 +1,112 @@
+// fuzz/fuzz_expression.cpp: any line of text, tokenized, evaluated as one expression, once from its
+// translation and once by the plain token walk. Both must agree: the same number or text, or the same error.
+#include "eval/eval.h"
+#include "fuzz_support.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace corvane;
+
+// Functions whose result depends on the clock, the keyboard, the network or the heap, or that change state:
+// two evaluations of them need not agree, and some of them wait.
+bool has_unsteady_function(const std::uint8_t* p, const std::uint8_t* end) {
+    bool found = false;
+    fuzz::for_each_unit(p, end, [&](std::uint8_t code) {
+        switch (code) {
+        case tokenizer::FN_TIME:
+        case tokenizer::FN_INKEY:
+        case tokenizer::FN_SLEEP:
+        case tokenizer::FN_RECEIVE:
+        case tokenizer::FN_TIMEOUT:
+        case tokenizer::FN_GETIP:
+        case tokenizer::FN_STATUS:
+        case tokenizer::FN_AVAILABLE:
+        case tokenizer::FN_IP:
+        case tokenizer::FN_FRE: found = true; break;
+        default: break;
+        }
+    });
+    return found;
+}
+
+// Gives every variable the line created a value, and every array three elements, so that operands are
+// not all 0 and element reads do not all fail.
+void fill_variables() {
+    using variables::SlotType;
+    for (std::uint16_t slot = 1; slot <= variables::LAST_USABLE_SLOT; ++slot) {
+        variables::VariableSlot& variable = variables::variable_table[slot];
+        switch (variable.type) {
+        case SlotType::NUMBER: variable.number = slot * 37 - 1000; break;
+        case SlotType::STRING: variable.text = "a,b c" + std::to_string(slot); break;
+        case SlotType::NUMBER_ARRAY:
+            variables::dimension_array(slot, 2);
+            for (int i = 0; i <= 2; ++i)
+                variable.numbers[i] = slot - i * 65536;
+            break;
+        case SlotType::STRING_ARRAY:
+            variables::dimension_array(slot, 2);
+            for (int i = 0; i <= 2; ++i)
+                variable.texts[i] = std::string(static_cast<std::size_t>(i) * 700, 'x');
+            break;
+        default: break;
+        }
+    }
+}
+
+struct Outcome {
+    int status = 0; // the exit status of a run-time error, 0 when the evaluation came back
+    std::int32_t number = 0;
+    bool is_string = false;
+    std::string text;
+};
+
+std::jmp_buf exit_target;
+Outcome outcome;
+
+void evaluate(std::span<const std::uint8_t> expression, bool translated) {
+    outcome = Outcome{};
+    eval::forget_compiled();
+    eval::compiled_expressions_enabled = translated;
+    driver::exit_hook = &exit_target;
+    const int status = setjmp(exit_target);
+    if (status == 0) {
+        // Twice: the first evaluation makes the translation, the second runs it.
+        eval::evaluate_expression(expression);
+        outcome.number = eval::evaluate_expression(expression);
+        outcome.is_string = eval::result_is_string;
+        if (outcome.is_string) {
+            if (eval::string_result_length > eval::MAX_STRING_LENGTH ||
+                std::strlen(eval::string_result) != eval::string_result_length)
+                fuzz::fail("string result longer than a string or not terminated at its length");
+            outcome.text = eval::string_result_view();
+            outcome.number = 0;
+        }
+    } else {
+        outcome.status = status;
+    }
+    driver::exit_hook = nullptr;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find_first_of(std::string_view("\r\n\0", 3)));
+    fuzz::reset_interpreter();
+    std::vector<std::uint8_t> tokens;
+    if (!tokenizer::tokenize_line(text, tokens) || tokens.size() < 2 ||
+        has_unsteady_function(fuzz::statement_start(tokens), tokens.data() + tokens.size() - 1))
+        return 0;
+    fill_variables();
+    const std::span<const std::uint8_t> expression(tokens.data() + 1, tokens.size() - 2);
+    evaluate(expression, true);
+    const Outcome translated = outcome;
+    evaluate(expression, false);
+    if (translated.status != outcome.status || translated.number != outcome.number ||
+        translated.is_string != outcome.is_string || translated.text != outcome.text)
+        fuzz::fail("the translation and the walk disagree");
+    eval::compiled_expressions_enabled = true;
+    return 0;
+}
