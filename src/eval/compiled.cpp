@@ -938,10 +938,14 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
                 next = (*line)->next;
             } else {
                 const auto handler = static_cast<LineHandler>(ip->code);
-                const std::int32_t value = handler == LineHandler::WHILE_DECIDE ? stack[top--] : 0;
-                next = exec::run_line_handler(handler, *line, ip->position, value);
-                if (handler == LineHandler::WHILE_ENTER)
-                    break; // the condition follows in the same line
+                if (handler == LineHandler::NEXT) {
+                    next = exec::next_for_loop(*line);
+                } else {
+                    const std::int32_t value = handler == LineHandler::WHILE_DECIDE ? stack[top--] : 0;
+                    next = exec::run_line_handler(handler, *line, ip->position, value);
+                    if (handler == LineHandler::WHILE_ENTER)
+                        break; // the condition follows in the same line
+                }
             }
             // The next line starts here, as in the dispatcher: current line, break check, network service.
             *line = next;

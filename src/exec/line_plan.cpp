@@ -234,6 +234,8 @@ const eval::LineProgram* planned_program(const ProgramLine* line) {
     return plan.program.get();
 }
 
+const ProgramLine* next_for_loop(const ProgramLine* line) { return execute_next(line); }
+
 const ProgramLine* run_line_handler(LineHandler handler, const ProgramLine* line, Position position,
                                     std::int32_t value) {
     switch (handler) {

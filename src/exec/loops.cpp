@@ -22,6 +22,7 @@ struct ForEntry {
     std::int32_t start = 0;
     std::int32_t limit = 0;
     std::int32_t step = 1;
+    std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
 };
 
 // The stacks are used from entry 1; the depth is the number of entries.
@@ -72,6 +73,8 @@ const ProgramLine* search_closing_line(const ProgramLine* line) {
 // The loop variable's storage for the entry; an array element is brought back into range, since the body
 // may have dimensioned the array anew.
 std::int32_t& loop_cell(const ForEntry& entry) {
+    if (entry.cell != nullptr)
+        return *entry.cell;
     variables::VariableSlot& variable = variables::variable_table[entry.slot];
     if (variable.type == SlotType::NUMBER)
         return variable.number;
@@ -119,6 +122,8 @@ const ProgramLine* execute_for(const ProgramLine* line, Position position) {
     if (*p == TOKEN_STEP)
         entry.step = evaluate_number(statement_span(p + 1, TOKEN_REM, 0));
 
+    if (type == SlotType::NUMBER)
+        entry.cell = &variables::variable_table[entry.slot].number;
     for_stack[++for_depth] = entry;
     return entry.resume; // the body runs at least once
 }
