@@ -71,6 +71,11 @@ enum class Op : std::uint8_t {
     STR_RIGHT_VAR,
     STR_RIGHT_ELEMENT,
     STR_RIGHT_CALL,
+    CALL_NATIVE,      // the numeric function `code` on its arguments computed before it: `value` numbers on
+                      // the stack, the texts in this level's argument buffers; push its value
+    STR_SET_NATIVE,   // accumulated = the string function `code` on its computed arguments
+    STR_RIGHT_NATIVE, // right = the same
+    STR_ARG,          // the text of the level below becomes argument text `value` of this level's call
     STR_APPEND,  // accumulated += right
     STR_COMPARE, // the level's value = accumulated <code> right, as 1 or 0
     STR_VALUE,   // push the level's value (its last comparison decided the kind)
@@ -318,6 +323,7 @@ class Translator {
         case Op::STR_SET_LITERAL: source.op = Op::STR_RIGHT_LITERAL; break;
         case Op::STR_SET_VAR: source.op = Op::STR_RIGHT_VAR; break;
         case Op::STR_SET_ELEMENT: source.op = Op::STR_RIGHT_ELEMENT; break;
+        case Op::STR_SET_NATIVE: source.op = Op::STR_RIGHT_NATIVE; break;
         default: source.op = Op::STR_RIGHT_CALL; break;
         }
         return source;
@@ -458,9 +464,50 @@ class Translator {
         return true;
     }
 
+    // A function whose arguments have fixed kinds and whose work depends on nothing but them: its arguments are
+    // translated in order, then the function runs on their values.
+    static bool is_native(std::uint8_t code) {
+        switch (code) {
+        case FN_ASC: case FN_ABS: case FN_NUM: case FN_POS: case FN_TOKEN: case FN_LENGTH: case FN_CHR:
+        case FN_STR: case FN_LEFT: case FN_RIGHT: case FN_MID: case FN_CUT: case FN_TRIM: case FN_UPPER:
+        case FN_TOKEN_STRING: case FN_INSERT: return true;
+        default: return false;
+        }
+    }
+
+    bool native_function(std::uint8_t code, Instruction& call) {
+        const FunctionShape& shape = FUNCTION_SHAPES[code];
+        call = {shape.result == Kind::NUMBER ? Op::CALL_NATIVE : Op::STR_SET_NATIVE, code};
+        call.level = depth_;
+        ++cursor_;
+        int numbers = 0;
+        int texts = 0;
+        for (std::uint8_t i = 0; i < shape.count; ++i) {
+            Kind kind = Kind::NUMBER;
+            if (!subexpression(kind))
+                return false;
+            const ArgumentKind wanted = shape.arguments[i];
+            if ((wanted == ARG_NUMBER && kind != Kind::NUMBER) || (wanted == ARG_STRING && kind != Kind::STRING))
+                return false;
+            if (kind == Kind::NUMBER) {
+                ++numbers;
+            } else {
+                Instruction argument{Op::STR_ARG};
+                argument.level = call.level;
+                argument.value = texts++;
+                emit(argument);
+            }
+        }
+        call.value = numbers;
+        pop_values(numbers);
+        return true;
+    }
+
     // A function call is run by the walk itself; here its arguments are only followed, to learn where the
     // call ends and to see that each argument has the kind the function takes.
     bool function(std::uint8_t code, Instruction& call) {
+        if (emitting_ && is_native(code))
+            return native_function(code, call);
         const FunctionShape& shape = FUNCTION_SHAPES[code];
         call = {shape.result == Kind::NUMBER ? Op::CALL_NUMBER : Op::STR_SET_CALL, code};
         call.level = depth_;
@@ -566,6 +613,8 @@ struct LevelTexts {
     std::size_t accumulated_length;
     std::int32_t value;
     char right[MAX_STRING_LENGTH + 1];
+    char arguments[2][MAX_STRING_LENGTH + 1]; // the texts of a call's arguments, taken in order
+    std::string_view argument_views[2];
 };
 std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts;
 
@@ -877,6 +926,36 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
         case Op::STR_RIGHT_CALL: {
             LevelTexts& texts = level_texts[ip->level];
             right = {texts.right, run_string_function(*ip, texts.right)};
+            break;
+        }
+        case Op::CALL_NATIVE: {
+            const int count = ip->value;
+            const std::int32_t value =
+                apply_numeric_function(ip->code, stack + top - count + 1, level_texts[ip->level].argument_views);
+            top -= count;
+            stack[++top] = value;
+            break;
+        }
+        case Op::STR_SET_NATIVE: {
+            LevelTexts& texts = level_texts[ip->level];
+            texts.accumulated_length =
+                apply_string_function(ip->code, texts.accumulated, stack + top - ip->value + 1, texts.argument_views);
+            top -= ip->value;
+            break;
+        }
+        case Op::STR_RIGHT_NATIVE: {
+            LevelTexts& texts = level_texts[ip->level];
+            right = {texts.right,
+                     apply_string_function(ip->code, texts.right, stack + top - ip->value + 1, texts.argument_views)};
+            top -= ip->value;
+            break;
+        }
+        case Op::STR_ARG: {
+            LevelTexts& call = level_texts[ip->level];
+            const LevelTexts& argument = level_texts[ip->level + 1];
+            char* buffer = call.arguments[ip->value];
+            std::memcpy(buffer, argument.accumulated, argument.accumulated_length);
+            call.argument_views[ip->value] = {buffer, argument.accumulated_length};
             break;
         }
         case Op::STR_APPEND: {

@@ -65,6 +65,11 @@ std::size_t evaluate_string_operand(char* target);
 // value with result_is_string cleared; a string function writes its text into `target` and returns the length.
 std::int32_t evaluate_numeric_function(std::uint8_t code);
 std::size_t evaluate_string_function(std::uint8_t code, char* target);
+// The same functions on arguments already computed, in order: the numbers in `numbers`, the texts in `texts`.
+// Only for functions whose arguments have fixed kinds and whose work does not depend on when they are read.
+std::int32_t apply_numeric_function(std::uint8_t code, const std::int32_t* numbers, const std::string_view* texts);
+std::size_t apply_string_function(std::uint8_t code, char* target, const std::int32_t* numbers,
+                                  const std::string_view* texts);
 
 
 // Compares two texts byte by byte, folding only a to z to capitals where bytes differ; negative, 0 or positive.

@@ -231,92 +231,94 @@ std::size_t command_line_text(std::int32_t selector, char* target) {
 
 } // namespace
 
-std::int32_t evaluate_numeric_function(std::uint8_t code) {
+namespace {
+
+template <class Arguments> std::int32_t numeric_function(std::uint8_t code, Arguments& args) {
     LevelBuffers& buffers = level_buffers(paren_depth);
     switch (code) {
     case FN_ASC: {
-        const std::string_view text = string_argument();
+        const std::string_view text = args.string();
         return text.empty() ? 0 : static_cast<unsigned char>(text[0]);
     }
     case FN_ABS: {
-        const std::int32_t value = number_argument();
+        const std::int32_t value = args.number();
         return value < 0 ? wrap_negate(value) : value;
     }
-    case FN_NUM: return leading_number(string_argument());
-    case FN_EOF: return exec::channel_eof(clamp_high_then_low(number_argument()));
-    case FN_TIME: skip_to_close(); return time_of_day();
+    case FN_NUM: return leading_number(args.string());
+    case FN_EOF: return exec::channel_eof(clamp_high_then_low(args.number()));
+    case FN_TIME: args.skip(); return time_of_day();
     case FN_POS: {
-        const std::string_view text = kept_string_argument(buffers.first);
-        return find_ignoring_case(text, string_argument());
+        const std::string_view text = args.kept_string(buffers.first);
+        return find_ignoring_case(text, args.string());
     }
     case FN_TOKEN: {
-        const std::string_view text = kept_string_argument(buffers.first);
+        const std::string_view text = args.kept_string(buffers.first);
         std::string_view unused;
-        return scan_tokens(text, string_argument(), -1, unused);
+        return scan_tokens(text, args.string(), -1, unused);
     }
-    case FN_LENGTH: return static_cast<std::int32_t>(string_argument().size());
-    case FN_FRE: skip_to_close(); return free_memory();
-    case FN_STATUS: return net::net_status(clamp_low_then_high(number_argument()));
+    case FN_LENGTH: return static_cast<std::int32_t>(args.string().size());
+    case FN_FRE: args.skip(); return free_memory();
+    case FN_STATUS: return net::net_status(clamp_low_then_high(args.number()));
     // The kind of these two arguments is not needed for the channel; a string is refused as for "status(".
-    case FN_AVAILABLE: return net::net_available(clamp_high_then_low(number_argument()));
+    case FN_AVAILABLE: return net::net_available(clamp_high_then_low(args.number()));
     case FN_GETIP: {
         // A negative channel asks for the machine's own address, so only the top is limited.
-        const std::int32_t channel = number_argument();
+        const std::int32_t channel = args.number();
         return net::net_peer_address(channel > 9 ? 9 : channel);
     }
-    case FN_INKEY: skip_to_close(); return console::inkey();
+    case FN_INKEY: args.skip(); return console::inkey();
     case FN_SLEEP: {
-        const auto seconds = static_cast<std::uint16_t>(number_argument());
+        const auto seconds = static_cast<std::uint16_t>(args.number());
         std::fflush(stdout);
         return console::sleep_for_key(seconds);
     }
-    case FN_TIMEOUT: return net::net_set_timeout(number_argument());
+    case FN_TIMEOUT: return net::net_set_timeout(args.number());
     default: report_error(ErrorCode::SYNTAX);
     }
 }
 
-std::size_t evaluate_string_function(std::uint8_t code, char* target) {
+template <class Arguments> std::size_t string_function(std::uint8_t code, char* target, Arguments& args) {
     LevelBuffers& buffers = level_buffers(paren_depth);
     switch (code) {
     case FN_CHR: {
-        const auto byte = static_cast<char>(number_argument() & 0xFF);
+        const auto byte = static_cast<char>(args.number() & 0xFF);
         target[0] = byte;
         target[byte == 0 ? 0 : 1] = 0;
         return byte == 0 ? 0 : 1;
     }
     case FN_STR: {
-        const std::int32_t value = number_argument();
+        const std::int32_t value = args.number();
         const auto written = std::to_chars(target, target + 16, value);
         *written.ptr = 0;
         return static_cast<std::size_t>(written.ptr - target);
     }
     case FN_LEFT: {
-        const std::string_view text = kept_string_argument(buffers.first);
-        const std::int16_t count = short_argument();
+        const std::string_view text = args.kept_string(buffers.first);
+        const std::int16_t count = args.short_number();
         if (count <= 0)
             return write_text(target, {});
         return write_text(target, text.substr(0, static_cast<std::size_t>(count)));
     }
     case FN_RIGHT: {
-        const std::string_view text = kept_string_argument(buffers.first);
+        const std::string_view text = args.kept_string(buffers.first);
         // The count is compared as unsigned, so a negative one keeps the whole text.
-        const auto count = static_cast<std::uint16_t>(short_argument());
+        const auto count = static_cast<std::uint16_t>(args.short_number());
         if (text.size() > count)
             return write_text(target, text.substr(text.size() - count));
         return write_text(target, text);
     }
     case FN_MID: {
-        const std::string_view text = kept_string_argument(buffers.first);
-        const std::int16_t position = short_argument();
-        const std::int16_t count = short_argument();
+        const std::string_view text = args.kept_string(buffers.first);
+        const std::int16_t position = args.short_number();
+        const std::int16_t count = args.short_number();
         if (position <= 0 || static_cast<std::size_t>(position) > text.size() || count <= 0)
             return write_text(target, {});
         return write_text(target, text.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(count)));
     }
     case FN_CUT: {
-        const std::string_view text = kept_string_argument(buffers.first);
-        const std::int16_t position = short_argument();
-        const std::int16_t count = short_argument();
+        const std::string_view text = args.kept_string(buffers.first);
+        const std::int16_t position = args.short_number();
+        const std::int16_t count = args.short_number();
         if (text.size() < static_cast<std::uint16_t>(position))
             return write_text(target, {});
         // Start and end wrap in 16 bits, so a far end turns negative and selects nothing.
@@ -329,7 +331,7 @@ std::size_t evaluate_string_function(std::uint8_t code, char* target) {
         return write_text(target, text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first)));
     }
     case FN_TRIM: {
-        const std::string_view text = string_argument();
+        const std::string_view text = args.string();
         // A blank is any byte that is at most 32 as a signed byte: 1 to 32 and 128 to 255.
         const auto blank = [](char byte) { return static_cast<signed char>(byte) <= 32; };
         std::size_t first = 0;
@@ -341,25 +343,25 @@ std::size_t evaluate_string_function(std::uint8_t code, char* target) {
         return write_text(target, text.substr(first, last - first));
     }
     case FN_UPPER: {
-        const std::string_view text = string_argument();
+        const std::string_view text = args.string();
         for (std::size_t i = 0; i < text.size(); ++i)
             target[i] = fold(text[i]);
         target[text.size()] = 0;
         return text.size();
     }
     case FN_TOKEN_STRING: {
-        const std::string_view text = kept_string_argument(buffers.first);
-        const std::int16_t index = short_argument();
-        const std::string_view delimiters = string_argument();
+        const std::string_view text = args.kept_string(buffers.first);
+        const std::int16_t index = args.short_number();
+        const std::string_view delimiters = args.string();
         std::string_view found;
         if (index <= 0 || scan_tokens(text, delimiters, index, found) < index)
             return write_text(target, {});
         return write_text(target, found);
     }
     case FN_INSERT: {
-        const std::string_view text = kept_string_argument(buffers.first);
-        const std::int16_t position = short_argument();
-        const std::string_view inserted = kept_string_argument(buffers.second);
+        const std::string_view text = args.kept_string(buffers.first);
+        const std::int16_t position = args.short_number();
+        const std::string_view inserted = args.kept_string(buffers.second);
         if (inserted.empty() || position <= 0)
             return write_text(target, text);
         if (text.empty())
@@ -377,7 +379,7 @@ std::size_t evaluate_string_function(std::uint8_t code, char* target) {
         return length;
     }
     case FN_RECEIVE: {
-        const int channel = clamp_low_then_high(number_argument());
+        const int channel = clamp_low_then_high(args.number());
         target[0] = 0;
         std::fflush(stdout); // the receive may wait for the peer
         net::net_receive(channel, target, static_cast<int>(MAX_STRING_LENGTH));
@@ -385,15 +387,61 @@ std::size_t evaluate_string_function(std::uint8_t code, char* target) {
         return std::strlen(target);
     }
     case FN_IP: {
-        const std::int32_t address = number_argument();
+        const std::int32_t address = args.number();
         net::net_address_text(address, target);
         return std::strlen(target);
     }
     case FN_CMDLINE:
         // The selector's kind is not looked at; a string selects as 0.
-        return command_line_text(evaluate_subexpression(), target);
+        return command_line_text(args.any(), target);
     default: report_error(ErrorCode::SYNTAX);
     }
+}
+
+
+// Arguments read from the token string as the function's own walk reaches them.
+struct WalkArguments {
+    std::int32_t number() { return number_argument(); }
+    std::int16_t short_number() { return short_argument(); }
+    std::string_view string() { return string_argument(); }
+    std::string_view kept_string(char* buffer) { return kept_string_argument(buffer); }
+    void skip() { skip_to_close(); }
+    std::int32_t any() { return evaluate_subexpression(); }
+};
+
+// Arguments computed beforehand by a translated expression, in order.
+struct ValueArguments {
+    const std::int32_t* numbers;
+    const std::string_view* texts;
+    std::int32_t number() { return *numbers++; }
+    std::int16_t short_number() { return static_cast<std::int16_t>(static_cast<std::uint16_t>(*numbers++)); }
+    std::string_view string() { return *texts++; }
+    std::string_view kept_string(char*) { return *texts++; }
+    void skip() {}
+    std::int32_t any() { return *numbers++; }
+};
+
+} // namespace
+
+std::int32_t evaluate_numeric_function(std::uint8_t code) {
+    WalkArguments arguments;
+    return numeric_function(code, arguments);
+}
+
+std::size_t evaluate_string_function(std::uint8_t code, char* target) {
+    WalkArguments arguments;
+    return string_function(code, target, arguments);
+}
+
+std::int32_t apply_numeric_function(std::uint8_t code, const std::int32_t* numbers, const std::string_view* texts) {
+    ValueArguments arguments{numbers, texts};
+    return numeric_function(code, arguments);
+}
+
+std::size_t apply_string_function(std::uint8_t code, char* target, const std::int32_t* numbers,
+                                  const std::string_view* texts) {
+    ValueArguments arguments{numbers, texts};
+    return string_function(code, target, arguments);
 }
 
 } // namespace corvane::eval
