@@ -1019,6 +1019,13 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
                 const auto handler = static_cast<LineHandler>(ip->code);
                 if (handler == LineHandler::NEXT) {
                     next = exec::next_for_loop(*line);
+                } else if (handler == LineHandler::WEND) {
+                    next = exec::wend_loop();
+                } else if (handler == LineHandler::WHILE_ENTER) {
+                    exec::enter_while_loop(*line);
+                    break; // the condition follows in the same line
+                } else if (handler == LineHandler::WHILE_DECIDE) {
+                    next = exec::decide_while_loop(*line, stack[top--] != 0);
                 } else {
                     const std::int32_t value = handler == LineHandler::WHILE_DECIDE ? stack[top--] : 0;
                     next = exec::run_line_handler(handler, *line, ip->position, value);

@@ -49,8 +49,12 @@ std::int32_t text_to_number(std::string_view text);
 // the line is dispatched as always), and the line statements they hand back, which return the line to run next
 // (WHILE_ENTER returns nothing of use; WHILE_DECIDE takes the condition's value).
 const eval::LineProgram* planned_program(const driver::ProgramLine* line);
-// "next" on its own, the one line statement a line program calls at every pass of a loop.
+// The loop statements a line program calls at every pass, without the handler switch: "next", "wend", and the
+// two halves of "while" (the line onto its stack; the condition's decision).
 const driver::ProgramLine* next_for_loop(const driver::ProgramLine* line);
+const driver::ProgramLine* wend_loop();
+void enter_while_loop(const driver::ProgramLine* line);
+const driver::ProgramLine* decide_while_loop(const driver::ProgramLine* line, bool holds);
 const driver::ProgramLine* run_line_handler(eval::LineHandler handler, const driver::ProgramLine* line,
                                             const std::uint8_t* position, std::int32_t value);
 

@@ -235,6 +235,9 @@ const eval::LineProgram* planned_program(const ProgramLine* line) {
 }
 
 const ProgramLine* next_for_loop(const ProgramLine* line) { return execute_next(line); }
+const ProgramLine* wend_loop() { return execute_wend(); }
+void enter_while_loop(const ProgramLine* line) { enter_while(line); }
+const ProgramLine* decide_while_loop(const ProgramLine* line, bool holds) { return decide_while(line, holds); }
 
 const ProgramLine* run_line_handler(LineHandler handler, const ProgramLine* line, Position position,
                                     std::int32_t value) {
