@@ -52,6 +52,7 @@ enum class Op : std::uint8_t {
     CONST,        // push value
     LOAD,         // push the number in slot
     LOAD_ELEMENT, // pop an index, push the element of slot
+    LOAD_ELEMENT_AT, // push the element of slot whose index is the number variable `cell`
     NEGATE,
     NOT,
     COMPLEMENT,
@@ -428,7 +429,15 @@ class Translator {
             result.kind = Kind::NUMBER;
             return push_value();
         case SlotType::NUMBER_ARRAY:
-            emit({Op::LOAD_ELEMENT, 0, 0, slot});
+            if (emitting_ && indexed && code_.size() >= 1 && code_.back().op == Op::LOAD) {
+                // The index is a plain variable: the element is read through it in one step.
+                Instruction& index = code_.back();
+                index.op = Op::LOAD_ELEMENT_AT;
+                index.value = index.slot; // the index variable; `slot` becomes the array
+                index.slot = slot;
+            } else {
+                emit({Op::LOAD_ELEMENT, 0, 0, slot});
+            }
             result.kind = Kind::NUMBER;
             return true; // the index it pops becomes the element
         case SlotType::STRING:
@@ -741,6 +750,8 @@ void resolve_cells(std::vector<Instruction>& code) {
 #undef CORVANE_LOAD_CASE
         if (uses_cell)
             instruction.cell = &variables::variable_table[instruction.slot].number;
+        if (instruction.op == Op::LOAD_ELEMENT_AT)
+            instruction.cell = &variables::variable_table[static_cast<std::size_t>(instruction.value)].number;
     }
 }
 
@@ -835,6 +846,13 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
         switch (ip->op) {
         case Op::CONST: stack[++top] = ip->value; break;
         case Op::LOAD: stack[++top] = *ip->cell; break;
+        case Op::LOAD_ELEMENT_AT: {
+            auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(*ip->cell));
+            if (variables::clamp_index(ip->slot, index) < 0)
+                report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+            stack[++top] = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
+            break;
+        }
         case Op::LOAD_ELEMENT: {
             auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
             if (variables::clamp_index(ip->slot, index) < 0)
