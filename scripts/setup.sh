@@ -7,6 +7,7 @@ PACKAGES=(
     libc-ares-dev                        # name resolution
     googletest libgtest-dev python3      # the tests
     tmux                                 # terminal tests
+    strace                               # signals sent at a chosen system call in the fault tests
     iproute2 util-linux                  # network namespaces for the network tests
     clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for the fuzz targets
     groff-base man-db                    # the manual page check

@@ -128,6 +128,9 @@ int run(int argc, char** argv) {
     // A reader that went away shows as a failed write (EPIPE), not as a signal that would end the process
     // before the file channels are flushed; the first failed "print" ends the run quietly.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file grown past the size limit (ulimit -f) shows as a failed write too, reported like a full disk,
+    // instead of a signal that ends the process with its files half written.
+    std::signal(SIGXFSZ, SIG_IGN);
     program_path = argv[0];
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);

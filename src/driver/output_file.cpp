@@ -1,9 +1,12 @@
 // driver/output_file.cpp: writes the listing and image files under a temporary name and renames them into place.
 #include "driver/output_file.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +17,59 @@ namespace {
 
 // The temporary name of the output being written, for the exit path; empty when there is none.
 std::string pending_temporary;
+
+// The signals that end the process by default. While a temporary file exists, each one that still has its
+// default action removes the file before the process ends by it, so an interrupted "-p" or "-t" leaves
+// nothing behind. A signal that is ignored or has a handler of its own keeps it.
+constexpr std::array<int, 4> END_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+std::array<bool, END_SIGNALS.size()> guarded{};
+char signal_temporary[PATH_MAX + 16];
+volatile std::sig_atomic_t signal_temporary_set = 0;
+
+void remove_temporary_and_end(int signal_number) {
+    if (signal_temporary_set != 0)
+        unlink(signal_temporary);
+    // The action is back at the default (SA_RESETHAND) and the signal not blocked (SA_NODEFER): this ends
+    // the process the way the signal would have.
+    raise(signal_number);
+}
+
+sigset_t end_signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : END_SIGNALS)
+        sigaddset(&set, signal_number);
+    return set;
+}
+
+// Called with the end signals blocked, right after the temporary file was made.
+void guard_temporary(const std::string& temporary) {
+    if (temporary.size() >= sizeof signal_temporary)
+        return;
+    std::memcpy(signal_temporary, temporary.c_str(), temporary.size() + 1);
+    signal_temporary_set = 1;
+    for (std::size_t i = 0; i < END_SIGNALS.size(); ++i) {
+        struct sigaction current {};
+        guarded[i] = false;
+        if (sigaction(END_SIGNALS[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = remove_temporary_and_end;
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        guarded[i] = sigaction(END_SIGNALS[i], &action, nullptr) == 0;
+    }
+}
+
+// The temporary file is gone (renamed or removed): the signals get their default action back.
+void release_temporary() {
+    signal_temporary_set = 0;
+    for (std::size_t i = 0; i < END_SIGNALS.size(); ++i) {
+        if (guarded[i])
+            std::signal(END_SIGNALS[i], SIG_DFL);
+        guarded[i] = false;
+    }
+}
 
 // Permission bits a new file gets from fopen: 0666 less the umask.
 mode_t new_file_mode() {
@@ -42,7 +98,14 @@ bool open_output(OutputFile& file, const std::string& name, const char* mode) {
         return file.stream != nullptr;
     }
     std::string temporary = target + ".XXXXXX";
+    // No end signal may come between making the file and guarding it.
+    const sigset_t end_set = end_signal_set();
+    sigset_t previous_mask;
+    sigprocmask(SIG_BLOCK, &end_set, &previous_mask);
     const int descriptor = mkstemp(temporary.data());
+    if (descriptor >= 0)
+        guard_temporary(temporary);
+    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     if (descriptor < 0) {
         // A folder the user cannot write may still hold a file the user can: write that one in place.
         if (!exists)
@@ -57,6 +120,7 @@ bool open_output(OutputFile& file, const std::string& name, const char* mode) {
         const int saved = errno;
         close(descriptor);
         unlink(temporary.c_str());
+        release_temporary();
         errno = saved;
         return false;
     }
@@ -92,6 +156,7 @@ bool commit_output(OutputFile& file) {
         unlink(file.temporary_name.c_str());
     file.temporary_name.clear();
     pending_temporary.clear();
+    release_temporary();
     errno = saved;
     return ok;
 }
@@ -104,12 +169,14 @@ void abandon_output(OutputFile& file) {
         unlink(file.temporary_name.c_str());
     file.temporary_name.clear();
     pending_temporary.clear();
+    release_temporary();
 }
 
 void abandon_pending_output() {
     if (!pending_temporary.empty())
         unlink(pending_temporary.c_str());
     pending_temporary.clear();
+    release_temporary();
 }
 
 } // namespace corvane::driver

@@ -15,7 +15,8 @@ struct OutputFile {
 };
 
 // Opens `name` for writing ("w" or "wb"). Returns false, with errno set and nothing created, on failure.
-// While a file is open, an exit through exit_program removes its temporary name.
+// While a file is open, an exit through exit_program removes its temporary name, and so does SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT when it would end the process (its default action) before the process ends by it.
 bool open_output(OutputFile& file, const std::string& name, const char* mode);
 // Flushes and closes the stream and puts the file in place. Returns false, with errno set and the temporary
 // file removed, when anything failed.

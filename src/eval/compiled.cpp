@@ -949,7 +949,7 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
         case Op::CALL_NATIVE: {
             const int count = ip->value;
             const std::int32_t value =
-                apply_numeric_function(ip->code, stack + top - count + 1, level_texts[ip->level].argument_views);
+                apply_numeric_function(ip->code, stack + (top - count + 1), level_texts[ip->level].argument_views);
             top -= count;
             stack[++top] = value;
             break;
@@ -957,14 +957,14 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
         case Op::STR_SET_NATIVE: {
             LevelTexts& texts = level_texts[ip->level];
             texts.accumulated_length =
-                apply_string_function(ip->code, texts.accumulated, stack + top - ip->value + 1, texts.argument_views);
+                apply_string_function(ip->code, texts.accumulated, stack + (top - ip->value + 1), texts.argument_views);
             top -= ip->value;
             break;
         }
         case Op::STR_RIGHT_NATIVE: {
             LevelTexts& texts = level_texts[ip->level];
             right = {texts.right,
-                     apply_string_function(ip->code, texts.right, stack + top - ip->value + 1, texts.argument_views)};
+                     apply_string_function(ip->code, texts.right, stack + (top - ip->value + 1), texts.argument_views)};
             top -= ip->value;
             break;
         }

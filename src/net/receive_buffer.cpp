@@ -48,7 +48,10 @@ bool ReceiveBuffer::line_ready(int limit, bool closed) const {
 int ReceiveBuffer::take_line(char* target, int limit) {
     const std::uint8_t* first = bytes.data() + start;
     const int window = std::min(count, limit);
-    const std::uint8_t* end = std::find_if(first, first + window, is_line_end);
+    // A text cannot hold a NUL: one ends the text like a line end, and the rest of the line comes with the
+    // next take instead of being lost behind the terminator.
+    const std::uint8_t* end =
+        std::find_if(first, first + window, [](std::uint8_t byte) { return byte == 0 || is_line_end(byte); });
     int length = static_cast<int>(end - first);
     int consumed = length;
     if (end != first + window) {

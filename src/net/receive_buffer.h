@@ -30,7 +30,8 @@ struct ReceiveBuffer {
     bool line_ready(int limit, bool closed) const;
     // Takes one line of at most `limit` - 1 characters into `target` (NUL-terminated) and returns its length.
     // A CR, LF or CR LF among the first `limit` bytes ends the line and is consumed with it; without one, the
-    // first `limit` - 1 bytes (or all there are) are taken.
+    // first `limit` - 1 bytes (or all there are) are taken. A NUL before the line end ends the text and is
+    // consumed; the rest of the line stays for the next take.
     int take_line(char* target, int limit);
     // Binary mode: takes at most `limit` bytes; a NUL among them ends the text and is consumed, and the bytes
     // after it stay for the next call. Returns the length of the text written into `target`.

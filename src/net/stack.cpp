@@ -35,14 +35,21 @@ void release(Connection& block) {
     block.state = LinkState::IDLE;
 }
 
+// Most reads one drain makes, so that a peer sending faster than it is drained cannot hold the caller
+// past its deadline: the caller looks at the clock between drains.
+constexpr int DRAIN_READS = 64;
+
 // Reads and drops what arrives on a closing connection. Returns true once the peer's close (or a reset)
 // has come; the socket is then released and the received bytes dropped.
 bool drain_closing(Connection& block) {
     static std::uint8_t scratch[RECEIVE_BUFFER_SIZE];
-    for (;;) {
+    for (int reads = 0;;) {
         const ssize_t n = ::recv(block.descriptor, scratch, sizeof scratch, MSG_DONTWAIT);
-        if (n > 0)
+        if (n > 0) {
+            if (++reads == DRAIN_READS)
+                return false;
             continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -100,10 +107,11 @@ int wait_for_events(pollfd* fds, int count, std::int64_t deadline, WaitKind kind
     sigset_t interrupt_set;
     sigset_t previous_set;
     sigemptyset(&interrupt_set);
-    sigaddset(&interrupt_set, SIGINT);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&interrupt_set, signal_number);
     for (;;) {
-        // SIGINT stays blocked from the check of the flag until ppoll unblocks it, so a Ctrl-C arriving in
-        // between still wakes the wait.
+        // The signals that end a run stay blocked from the check of the flag until ppoll unblocks them, so
+        // one arriving in between still wakes the wait.
         ::sigprocmask(SIG_BLOCK, &interrupt_set, &previous_set);
         if (console::break_requested != 0) {
             ::sigprocmask(SIG_SETMASK, &previous_set, nullptr);
@@ -273,8 +281,13 @@ int stack_write(Connection& block, std::string_view text) {
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (wait_for_socket(block.descriptor, POLLOUT, deadline) == 0)
+            if (wait_for_socket(block.descriptor, POLLOUT, deadline) == 0) {
+                // The peer took nothing for the whole limit. Part of the text may be out already, so a later
+                // send would leave a gap in the stream: the connection is given up (reset) instead, and every
+                // later send returns at once. Bytes already taken in stay readable.
+                stack_abort(block);
                 return 0;
+            }
             continue;
         }
         block.peer_closed = true; // reset or broken: nothing more will come either
@@ -302,7 +315,9 @@ int stack_close_and_wait(Connection& block, std::uint16_t seconds) {
     for (;;) {
         if (drain_closing(block))
             return 1;
-        if (wait_for_socket(block.descriptor, POLLIN, deadline) == 0) {
+        // A peer that keeps sending keeps the socket readable, so the clock is looked at here as well.
+        const bool expired = deadline >= 0 && monotonic_ms() >= deadline;
+        if (expired || wait_for_socket(block.descriptor, POLLIN, deadline) == 0) {
             stack_abort(block);
             return -1;
         }

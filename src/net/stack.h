@@ -80,6 +80,7 @@ int stack_data_ready(const Connection& block);
 // then starts closing the connection).
 int stack_wait_input(Connection& block, int limit, std::uint16_t seconds);
 // Writes all of `text`; returns its length, or 0 when the block is not connected or the connection failed.
+// When the peer leaves no room to write for `socket_delay` seconds, the connection is reset and 0 comes back.
 int stack_write(Connection& block, std::string_view text);
 // Starts the orderly close, then waits up to `seconds` for the peer's close, dropping incoming data.
 // Returns 1 when closed, -1 at the time-out (the connection is then aborted).

@@ -59,6 +59,15 @@ TEST(ReceiveBufferLines, TakesLinesAsTheyComplete) {
           {"", "partial", true},
           {"", std::nullopt, true}}},
         {"empty lines", {{"\r\n\r\nx\n", std::nullopt}, {"", ""}, {"", ""}, {"", "x"}}},
+        {"NUL ends a text and the rest of the line follows",
+         {{std::string("before\0after\n\0lead\n", 19), std::nullopt},
+          {"", "before"},
+          {"", "after"},
+          {"", ""},
+          {"", "lead"},
+          {"", std::nullopt}}},
+        {"NUL alone makes no line ready",
+         {{std::string("a\0b", 3), std::nullopt}, {"", std::nullopt}, {"\n", std::nullopt}, {"", "a"}, {"", "b"}}},
     };
     for (const LineCase& row : cases) {
         SCOPED_TRACE(row.name);
