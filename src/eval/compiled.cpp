@@ -625,7 +625,8 @@ struct LevelTexts {
     char arguments[2][MAX_STRING_LENGTH + 1]; // the texts of a call's arguments, taken in order
     std::string_view argument_views[2];
 };
-std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts;
+// Constant-initialized, so it lies in zeroed memory and costs nothing at start-up until a level is used.
+constinit std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts{};
 
 std::string_view element_text(std::uint16_t slot, std::int32_t raw_index) {
     auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw_index));

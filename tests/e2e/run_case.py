@@ -31,6 +31,7 @@ Every run happens in a fresh scratch folder, which is the current directory of t
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -109,14 +110,24 @@ class Case:
         command = [self.binary] + self.arguments()
         if os.path.exists(os.path.join(self.dir, "run.sh")):
             command = ["bash", os.path.join(self.dir, "run.sh")]
+        # The case runs in a session of its own, so that a time-out ends every process it started, not only
+        # the first: nothing a failed case left running may go on spending the machine's time.
+        process = subprocess.Popen(command, cwd=scratch, env=env, start_new_session=True,
+                                   stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            result = subprocess.run(command, cwd=scratch, env=env, timeout=timeout,
-                                    input=stdin if stdin is not None else None,
-                                    stdin=None if stdin is not None else subprocess.DEVNULL,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        except subprocess.TimeoutExpired as expired:
-            self.failures.append(f"timed out after {timeout} s; stdout so far:\n{show(expired.stdout or b'')}")
+            stdout, stderr = process.communicate(input=stdin, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            stdout, _ = process.communicate()
+            self.failures.append(f"timed out after {timeout} s; stdout so far:\n{show(stdout or b'')}")
             return
+        finally:
+            try:
+                os.killpg(process.pid, signal.SIGKILL) # whatever the case left behind
+            except (ProcessLookupError, PermissionError):
+                pass
+        result = subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
         self.check("stdout", self.file("expect.stdout", b""), result.stdout)
         self.check("stderr", self.file("expect.stderr", b""), result.stderr)
         code = int(self.file("expect.code", b"0").decode().strip() or 0)
