@@ -70,6 +70,12 @@ std::string list_line(const std::uint8_t* tokens) {
             break;
         }
         case TOKEN_VARIABLE: {
+            // A reference is whole and names a slot of the table; anything else (a stray byte after a jump
+            // target that held a quote) is copied as it is.
+            if (p[1] == 0 || p[2] == 0 || slot_of_reference(p) >= variables::SLOT_COUNT) {
+                text.push_back(static_cast<char>(*p++));
+                break;
+            }
             const std::uint16_t slot = slot_of_reference(p);
             text += variables::slot_name(slot);
             const variables::SlotType type = variables::variable_table[slot].type;
@@ -79,6 +85,10 @@ std::string list_line(const std::uint8_t* tokens) {
             break;
         }
         case TOKEN_NUMBER: {
+            if (p[1] == 0 || p[2] == 0 || p[3] == 0 || p[4] == 0 || p[5] == 0) {
+                text.push_back(static_cast<char>(*p++)); // not a whole number token: never read past the end
+                break;
+            }
             char digits[16];
             std::snprintf(digits, sizeof digits, "%" PRId32, decode_number(p));
             text += digits;
