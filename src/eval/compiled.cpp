@@ -10,6 +10,7 @@
 #include "variables/variables.h"
 
 #include <array>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -56,7 +57,6 @@ enum class Op : std::uint8_t {
     NEGATE,
     NOT,
     COMPLEMENT,
-    BINARY,      // pop right and left, push left <code> right
 #define CORVANE_FUSED_OPS(name, code, expression)                                                               \
     name, name##_CONST, name##_LOAD, name##_CONST_STORE, name##_LOAD_STORE, name##_CONST_JUMP, name##_LOAD_JUMP,
     NUMERIC_OPERATORS(CORVANE_FUSED_OPS)
@@ -124,69 +124,7 @@ struct LineProgram {
 namespace {
 
 constexpr int VALUE_STACK_SIZE = 512;
-enum class Kind { NUMBER, STRING };
-
-// Numeric and string functions, with the kinds of their arguments; KIND_ANY is not looked at.
-enum ArgumentKind : std::uint8_t { ARG_NUMBER, ARG_STRING, ARG_ANY };
-struct FunctionShape {
-    bool known = false;
-    Kind result = Kind::NUMBER;
-    std::uint8_t count = 0;
-    std::array<ArgumentKind, 3> arguments{};
-};
-
-constexpr std::array<FunctionShape, 256> FUNCTION_SHAPES = [] {
-    std::array<FunctionShape, 256> shapes{};
-    auto set = [&](std::uint8_t code, Kind result, std::uint8_t count, ArgumentKind a = ARG_ANY,
-                   ArgumentKind b = ARG_ANY, ArgumentKind c = ARG_ANY) {
-        shapes[code] = {true, result, count, {a, b, c}};
-    };
-    set(FN_ASC, Kind::NUMBER, 1, ARG_STRING);
-    set(FN_ABS, Kind::NUMBER, 1, ARG_NUMBER);
-    set(FN_NUM, Kind::NUMBER, 1, ARG_STRING);
-    set(FN_EOF, Kind::NUMBER, 1, ARG_NUMBER);
-    set(FN_TIME, Kind::NUMBER, 0);
-    set(FN_POS, Kind::NUMBER, 2, ARG_STRING, ARG_STRING);
-    set(FN_TOKEN, Kind::NUMBER, 2, ARG_STRING, ARG_STRING);
-    set(FN_LENGTH, Kind::NUMBER, 1, ARG_STRING);
-    set(FN_FRE, Kind::NUMBER, 0);
-    set(FN_STATUS, Kind::NUMBER, 1, ARG_NUMBER);
-    set(FN_GETIP, Kind::NUMBER, 1, ARG_ANY);
-    set(FN_AVAILABLE, Kind::NUMBER, 1, ARG_ANY);
-    set(FN_INKEY, Kind::NUMBER, 0);
-    set(FN_SLEEP, Kind::NUMBER, 1, ARG_NUMBER);
-    set(FN_TIMEOUT, Kind::NUMBER, 1, ARG_NUMBER);
-    set(FN_CHR, Kind::STRING, 1, ARG_NUMBER);
-    set(FN_STR, Kind::STRING, 1, ARG_NUMBER);
-    set(FN_LEFT, Kind::STRING, 2, ARG_STRING, ARG_NUMBER);
-    set(FN_RIGHT, Kind::STRING, 2, ARG_STRING, ARG_NUMBER);
-    set(FN_MID, Kind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_NUMBER);
-    set(FN_CUT, Kind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_NUMBER);
-    set(FN_TRIM, Kind::STRING, 1, ARG_STRING);
-    set(FN_UPPER, Kind::STRING, 1, ARG_STRING);
-    set(FN_TOKEN_STRING, Kind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_STRING);
-    set(FN_INSERT, Kind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_STRING);
-    set(FN_RECEIVE, Kind::STRING, 1, ARG_NUMBER);
-    set(FN_IP, Kind::STRING, 1, ARG_NUMBER);
-    set(FN_CMDLINE, Kind::STRING, 1, ARG_ANY);
-    return shapes;
-}();
-
-constexpr std::array<std::uint8_t, 256> LEVEL = [] {
-    std::array<std::uint8_t, 256> levels{};
-    for (std::uint8_t code :
-         {OP_ADD, OP_SUBTRACT, OP_EQUAL, OP_NOT_EQUAL, OP_LESS_EQUAL, OP_LESS, OP_GREATER_EQUAL, OP_GREATER})
-        levels[code] = 1;
-    for (std::uint8_t code : {OP_MULTIPLY, OP_DIVIDE, OP_MOD})
-        levels[code] = 2;
-    for (std::uint8_t code : {OP_AND, OP_OR, OP_SHL, OP_SHR})
-        levels[code] = 3;
-    return levels;
-}();
-
-constexpr bool is_comparison(std::uint8_t code) {
-    return code >= OP_EQUAL && code <= OP_GREATER;
-}
+using Kind = ValueKind;
 
 // Follows the walk over one expression, emitting what it would do. Any step at which the walk would report
 // "Syntax" or "Wrong type", or overflow a fixed stack, makes the translation fail; the walk then runs it.
@@ -225,17 +163,14 @@ class Translator {
     void emit_binary(std::uint8_t code) {
         if (!emitting_)
             return;
-        Op plain = Op::BINARY;
+        // Every byte with a binding level is one of the numeric operators.
+        Op plain = Op::END;
         switch (code) {
 #define CORVANE_OP_CASE(name, token, expression)                                                                \
     case token: plain = Op::name; break;
             NUMERIC_OPERATORS(CORVANE_OP_CASE)
 #undef CORVANE_OP_CASE
-        default: break;
-        }
-        if (plain == Op::BINARY) {
-            code_.push_back({Op::BINARY, code});
-            return;
+        default: assert(false && "an operator without its operation"); return;
         }
         Instruction& last = code_.back();
         if (last.op == Op::CONST && code_.size() >= 2) {
@@ -296,11 +231,11 @@ class Translator {
             const std::uint8_t code = current();
             if (code == 0 || code == ')' || code == ',')
                 break;
-            const std::uint8_t level = LEVEL[code];
+            const std::uint8_t level = OPERATOR_LEVEL[code];
             if (level == 0)
                 return false;
             ++cursor_;
-            if (top > 0 && level <= LEVEL[operators[static_cast<std::size_t>(top)]]) {
+            if (top > 0 && level <= OPERATOR_LEVEL[operators[static_cast<std::size_t>(top)]]) {
                 emit_binary(operators[static_cast<std::size_t>(top)]);
                 pop_values(1);
                 --top;
@@ -864,10 +799,6 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
         case Op::NEGATE: stack[top] = wrap_negate(stack[top]); break;
         case Op::NOT: stack[top] = stack[top] == 0 ? 1 : 0; break;
         case Op::COMPLEMENT: stack[top] = ~stack[top]; break;
-        case Op::BINARY:
-            stack[top - 1] = apply_operator(ip->code, stack[top - 1], stack[top]);
-            --top;
-            break;
 #define CORVANE_RUN_OPS(name, token, expression)                                                                \
     case Op::name: {                                                                                            \
         const std::int32_t left = stack[top - 1];                                                               \
@@ -988,16 +919,7 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
         case Op::STR_COMPARE: {
             LevelTexts& texts = level_texts[ip->level];
             const int order = compare_ignoring_case({texts.accumulated, texts.accumulated_length}, right);
-            bool holds = false;
-            switch (ip->code) {
-            case OP_EQUAL: holds = order == 0; break;
-            case OP_NOT_EQUAL: holds = order != 0; break;
-            case OP_LESS_EQUAL: holds = order <= 0; break;
-            case OP_LESS: holds = order < 0; break;
-            case OP_GREATER_EQUAL: holds = order >= 0; break;
-            default: holds = order > 0; break;
-            }
-            texts.value = holds ? 1 : 0;
+            texts.value = comparison_holds(ip->code, order);
             break;
         }
         case Op::STR_VALUE: stack[++top] = level_texts[ip->level].value; break;

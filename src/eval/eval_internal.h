@@ -18,6 +18,101 @@ inline constexpr std::uint16_t MAX_NESTING_DEPTH = 100;
 // Operand slots of one sub-expression level: at most 23 operators can be pending.
 inline constexpr int OPERAND_STACK_SIZE = 24;
 
+// The two kinds of value. Every operand's kind is fixed before a run: a variable keeps its type, a function
+// its result kind.
+enum class ValueKind : std::uint8_t { NUMBER, STRING };
+
+// Binding level of each binary operator by its byte; 0 for every byte that is not one. Byte 0 stands for
+// the bottom marker of the operator stack, so nothing ever reduces it.
+inline constexpr std::array<std::uint8_t, 256> OPERATOR_LEVEL = [] {
+    using namespace tokenizer;
+    std::array<std::uint8_t, 256> levels{};
+    levels[OP_ADD] = 1;
+    levels[OP_SUBTRACT] = 1;
+    levels[OP_MULTIPLY] = 2;
+    levels[OP_DIVIDE] = 2;
+    levels[OP_MOD] = 2;
+    levels[OP_AND] = 3;
+    levels[OP_OR] = 3;
+    levels[OP_SHL] = 3;
+    levels[OP_SHR] = 3;
+    for (std::uint8_t code = OP_EQUAL; code <= OP_GREATER; ++code)
+        levels[code] = 1;
+    return levels;
+}();
+
+inline constexpr bool is_comparison(std::uint8_t code) {
+    return code >= tokenizer::OP_EQUAL && code <= tokenizer::OP_GREATER;
+}
+
+// The built-in functions: result kind, number of arguments and the kind each one must have (ARG_ANY: not
+// looked at by the function itself).
+enum ArgumentKind : std::uint8_t { ARG_NUMBER, ARG_STRING, ARG_ANY };
+struct FunctionShape {
+    bool known = false;
+    ValueKind result = ValueKind::NUMBER;
+    std::uint8_t count = 0;
+    std::array<ArgumentKind, 3> arguments{};
+};
+
+inline constexpr std::array<FunctionShape, 256> FUNCTION_SHAPES = [] {
+    using namespace tokenizer;
+    std::array<FunctionShape, 256> shapes{};
+    auto set = [&](std::uint8_t code, ValueKind result, std::uint8_t count, ArgumentKind a = ARG_ANY,
+                   ArgumentKind b = ARG_ANY, ArgumentKind c = ARG_ANY) {
+        shapes[code] = {true, result, count, {a, b, c}};
+    };
+    set(FN_ASC, ValueKind::NUMBER, 1, ARG_STRING);
+    set(FN_ABS, ValueKind::NUMBER, 1, ARG_NUMBER);
+    set(FN_NUM, ValueKind::NUMBER, 1, ARG_STRING);
+    set(FN_EOF, ValueKind::NUMBER, 1, ARG_NUMBER);
+    set(FN_TIME, ValueKind::NUMBER, 0);
+    set(FN_POS, ValueKind::NUMBER, 2, ARG_STRING, ARG_STRING);
+    set(FN_TOKEN, ValueKind::NUMBER, 2, ARG_STRING, ARG_STRING);
+    set(FN_LENGTH, ValueKind::NUMBER, 1, ARG_STRING);
+    set(FN_FRE, ValueKind::NUMBER, 0);
+    set(FN_STATUS, ValueKind::NUMBER, 1, ARG_NUMBER);
+    set(FN_GETIP, ValueKind::NUMBER, 1, ARG_ANY);
+    set(FN_AVAILABLE, ValueKind::NUMBER, 1, ARG_ANY);
+    set(FN_INKEY, ValueKind::NUMBER, 0);
+    set(FN_SLEEP, ValueKind::NUMBER, 1, ARG_NUMBER);
+    set(FN_TIMEOUT, ValueKind::NUMBER, 1, ARG_NUMBER);
+    set(FN_CHR, ValueKind::STRING, 1, ARG_NUMBER);
+    set(FN_STR, ValueKind::STRING, 1, ARG_NUMBER);
+    set(FN_LEFT, ValueKind::STRING, 2, ARG_STRING, ARG_NUMBER);
+    set(FN_RIGHT, ValueKind::STRING, 2, ARG_STRING, ARG_NUMBER);
+    set(FN_MID, ValueKind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_NUMBER);
+    set(FN_CUT, ValueKind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_NUMBER);
+    set(FN_TRIM, ValueKind::STRING, 1, ARG_STRING);
+    set(FN_UPPER, ValueKind::STRING, 1, ARG_STRING);
+    set(FN_TOKEN_STRING, ValueKind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_STRING);
+    set(FN_INSERT, ValueKind::STRING, 3, ARG_STRING, ARG_NUMBER, ARG_STRING);
+    set(FN_RECEIVE, ValueKind::STRING, 1, ARG_NUMBER);
+    set(FN_IP, ValueKind::STRING, 1, ARG_NUMBER);
+    set(FN_CMDLINE, ValueKind::STRING, 1, ARG_ANY);
+    return shapes;
+}();
+
+inline constexpr bool is_numeric_function(std::uint8_t code) {
+    return FUNCTION_SHAPES[code].known && FUNCTION_SHAPES[code].result == ValueKind::NUMBER;
+}
+inline constexpr bool is_string_function(std::uint8_t code) {
+    return FUNCTION_SHAPES[code].known && FUNCTION_SHAPES[code].result == ValueKind::STRING;
+}
+
+// 1 when the comparison operator `code` holds for a three-way `order` (negative, 0, positive), else 0.
+inline std::int32_t comparison_holds(std::uint8_t code, int order) {
+    using namespace tokenizer;
+    switch (code) {
+    case OP_EQUAL: return order == 0;
+    case OP_NOT_EQUAL: return order != 0;
+    case OP_LESS_EQUAL: return order <= 0;
+    case OP_LESS: return order < 0;
+    case OP_GREATER_EQUAL: return order >= 0;
+    default: return order > 0;
+    }
+}
+
 // Read position and end of the span being evaluated; the end acts as the terminating NUL.
 extern const std::uint8_t* expr_cursor;
 extern const std::uint8_t* expr_end;

@@ -24,41 +24,6 @@ namespace {
 
 using namespace tokenizer;
 
-// Binding level of each binary operator by its byte; 0 for every byte that is not one. Byte 0 stands for
-// the bottom marker of the operator stack, so nothing ever reduces it.
-constexpr std::array<std::uint8_t, 256> OPERATOR_LEVEL = [] {
-    std::array<std::uint8_t, 256> levels{};
-    levels[OP_ADD] = 1;
-    levels[OP_SUBTRACT] = 1;
-    levels[OP_MULTIPLY] = 2;
-    levels[OP_DIVIDE] = 2;
-    levels[OP_MOD] = 2;
-    levels[OP_AND] = 3;
-    levels[OP_OR] = 3;
-    levels[OP_SHL] = 3;
-    levels[OP_SHR] = 3;
-    for (std::uint8_t code = OP_EQUAL; code <= OP_GREATER; ++code)
-        levels[code] = 1;
-    return levels;
-}();
-
-constexpr bool is_comparison(std::uint8_t code) {
-    return code >= OP_EQUAL && code <= OP_GREATER;
-}
-
-enum class FunctionKind : std::uint8_t { NONE, NUMERIC, STRING };
-
-constexpr std::array<FunctionKind, 256> FUNCTION_KIND = [] {
-    std::array<FunctionKind, 256> kinds{};
-    for (std::uint8_t code : {FN_ASC, FN_ABS, FN_NUM, FN_EOF, FN_TIME, FN_POS, FN_TOKEN, FN_LENGTH, FN_FRE, FN_STATUS,
-                              FN_GETIP, FN_AVAILABLE, FN_INKEY, FN_SLEEP, FN_TIMEOUT})
-        kinds[code] = FunctionKind::NUMERIC;
-    for (std::uint8_t code : {FN_CHR, FN_STR, FN_LEFT, FN_RIGHT, FN_MID, FN_TRIM, FN_UPPER, FN_TOKEN_STRING, FN_INSERT,
-                              FN_CUT, FN_RECEIVE, FN_IP, FN_CMDLINE})
-        kinds[code] = FunctionKind::STRING;
-    return kinds;
-}();
-
 // One set of scratch texts per nesting level. Static, so deep nesting costs no stack and pages are only
 // touched when a level is used.
 std::array<LevelBuffers, MAX_NESTING_DEPTH + 1> level_pool;
@@ -163,7 +128,7 @@ std::int32_t read_plain_operand() {
         return read_variable(string_result, string_result_length);
     }
     default:
-        if (FUNCTION_KIND[byte] == FunctionKind::NUMERIC) {
+        if (is_numeric_function(byte)) {
             ++expr_cursor;
             const std::int32_t value = evaluate_numeric_function(byte);
             result_is_string = false;
@@ -276,16 +241,7 @@ std::int32_t continue_with_strings(std::uint16_t level) {
             is_number = false;
         } else {
             const int order = compare_ignoring_case({string_result, length}, {string_operand, operand_length});
-            bool holds = false;
-            switch (code) {
-            case OP_EQUAL: holds = order == 0; break;
-            case OP_NOT_EQUAL: holds = order != 0; break;
-            case OP_LESS_EQUAL: holds = order <= 0; break;
-            case OP_LESS: holds = order < 0; break;
-            case OP_GREATER_EQUAL: holds = order >= 0; break;
-            default: holds = order > 0; break;
-            }
-            value = holds ? 1 : 0;
+            value = comparison_holds(code, order);
             is_number = true;
         }
         string_result[length] = 0;
@@ -335,7 +291,7 @@ std::size_t evaluate_string_operand(char* target) {
         read_variable(target, length);
         if (!result_is_string)
             syntax_error();
-    } else if (FUNCTION_KIND[byte] == FunctionKind::STRING) {
+    } else if (is_string_function(byte)) {
         ++expr_cursor;
         length = evaluate_string_function(byte, target);
     } else {

@@ -45,6 +45,11 @@ Position read_channel_number(Position position, int& channel) {
     return end_of(cut);
 }
 
+// The channel operand of "open" and "close", which may be written with a '#' in front.
+Position read_file_channel(Position position, int& channel) {
+    return read_channel_number(*position == '#' ? position + 1 : position, channel);
+}
+
 // Steps over a ',' or ';' that separates operands. The other bytes that end an operand (the terminator,
 // the else and rem tokens) stay, so comment text is never read as an operand.
 Position skip_separator(Position position) {
@@ -127,11 +132,8 @@ std::int32_t channel_eof(std::int32_t channel) {
 }
 
 Position execute_open(Position position) {
-    Position p = position;
-    if (*p == '#')
-        ++p;
     int channel = 0;
-    p = read_channel_number(p, channel);
+    Position p = read_file_channel(position, channel);
     if (p == nullptr)
         return nullptr;
     p = skip_separator(p);
@@ -162,11 +164,8 @@ Position execute_open(Position position) {
 }
 
 Position execute_close(Position position) {
-    Position p = position;
-    if (*p == '#')
-        ++p;
     int channel = 0;
-    p = read_channel_number(p, channel);
+    Position p = read_file_channel(position, channel);
     if (p == nullptr)
         return nullptr;
     close_channel(channel);

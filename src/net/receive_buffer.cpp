@@ -45,6 +45,16 @@ bool ReceiveBuffer::line_ready(int limit, bool closed) const {
     return std::any_of(first, first + count, is_line_end);
 }
 
+int ReceiveBuffer::deliver(char* target, const std::uint8_t* first, int length, int consumed) {
+    std::memcpy(target, first, static_cast<std::size_t>(length));
+    target[length] = 0;
+    start += consumed;
+    count -= consumed;
+    if (count == 0)
+        start = 0;
+    return length;
+}
+
 int ReceiveBuffer::take_line(char* target, int limit) {
     const std::uint8_t* first = bytes.data() + start;
     const int window = std::min(count, limit);
@@ -65,13 +75,7 @@ int ReceiveBuffer::take_line(char* target, int limit) {
     } else {
         length = consumed = std::min(window, limit - 1);
     }
-    std::memcpy(target, first, static_cast<std::size_t>(length));
-    target[length] = 0;
-    start += consumed;
-    count -= consumed;
-    if (count == 0)
-        start = 0;
-    return length;
+    return deliver(target, first, length, consumed);
 }
 
 int ReceiveBuffer::take_binary(char* target, int limit) {
@@ -80,13 +84,7 @@ int ReceiveBuffer::take_binary(char* target, int limit) {
     const std::uint8_t* end = std::find(first, first + window, std::uint8_t{0});
     const int length = static_cast<int>(end - first);
     const int consumed = end != first + window ? length + 1 : length;
-    std::memcpy(target, first, static_cast<std::size_t>(length));
-    target[length] = 0;
-    start += consumed;
-    count -= consumed;
-    if (count == 0)
-        start = 0;
-    return length;
+    return deliver(target, first, length, consumed);
 }
 
 } // namespace corvane::net

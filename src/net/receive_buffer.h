@@ -36,6 +36,11 @@ struct ReceiveBuffer {
     // Binary mode: takes at most `limit` bytes; a NUL among them ends the text and is consumed, and the bytes
     // after it stay for the next call. Returns the length of the text written into `target`.
     int take_binary(char* target, int limit);
+
+  private:
+    // Copies the `length` bytes at `first` (the front of the buffer) into `target`, NUL-terminated, and
+    // removes `consumed` bytes (the text and what ended it) from the front. Returns `length`.
+    int deliver(char* target, const std::uint8_t* first, int length, int consumed);
 };
 
 } // namespace corvane::net

@@ -1,3 +1,0 @@
-restore list
-read a
-list: data -5

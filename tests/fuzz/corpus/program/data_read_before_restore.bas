@@ -1,2 +1,0 @@
-read x
-data 1

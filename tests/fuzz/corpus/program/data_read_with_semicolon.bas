@@ -1,3 +1,0 @@
-restore list
-read a; b
-list: data 1, 2

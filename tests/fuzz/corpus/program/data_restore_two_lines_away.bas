@@ -1,4 +1,0 @@
-restore far
-far:
-print "no data here"
-data 1

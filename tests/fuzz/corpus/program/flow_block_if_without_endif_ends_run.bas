@@ -1,3 +1,0 @@
-print "before"
-if 0
-print "never"

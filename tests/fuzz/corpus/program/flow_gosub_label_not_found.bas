@@ -1,1 +1,0 @@
-gosub missing

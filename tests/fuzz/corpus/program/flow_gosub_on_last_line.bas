@@ -1,5 +1,0 @@
-goto start
-sub: print "sub"
-return
-start: print "start"
-gosub sub

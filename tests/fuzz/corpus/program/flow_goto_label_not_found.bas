@@ -1,2 +1,0 @@
-x = 1
-if x then goto missing

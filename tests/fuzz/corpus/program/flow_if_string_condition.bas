@@ -1,2 +1,0 @@
-a$ = "x"
-if a$ then print 1

@@ -1,5 +1,0 @@
-' hello.bas: a first Corvane program
-name$ = "world"
-for i = 1 to 3
-  print "Hello, "; name$; "! ("; i; ")"
-next

@@ -1,5 +1,0 @@
-n = 0
-again: repeat
-n = n + 1
-print n
-goto again

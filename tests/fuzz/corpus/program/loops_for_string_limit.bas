@@ -1,2 +1,0 @@
-for i = 1 to "3"
-next

@@ -1,2 +1,0 @@
-for a$ = 1 to 2
-next

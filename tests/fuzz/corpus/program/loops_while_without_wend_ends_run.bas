@@ -1,3 +1,0 @@
-print "before"
-while 0
-print "never"

@@ -1,2 +1,0 @@
-print "start"
-a[1] = 2
