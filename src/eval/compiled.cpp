@@ -26,10 +26,12 @@ namespace {
 using namespace tokenizer;
 using variables::SlotType;
 
-// Each binary numeric operator has three operations: both operands on the stack, the right one a constant
-// (`value`), or the right one a number variable (`slot`). The left one is always on top of the stack.
-// The _STORE and _JUMP forms finish a statement as well: the result goes into a number variable, or is the
-// test of a one-line if. Line programs get them from a pass over the finished list (fuse_statements).
+// Each binary numeric operator has seven operations. The plain one takes both operands from the stack. The
+// _R form takes its right operand through `cell` (a number variable's value, or the instruction's own
+// `value` for a constant) and its left one from the top of the stack; the _LR form takes the left one
+// through `left` as well and pushes its result. The _STORE and _JUMP forms finish a statement too: the
+// result goes into a number variable, or is the test of a one-line if. Line programs get them from a pass
+// over the finished list (fuse_statements).
 #define NUMERIC_OPERATORS(X)                                                                                    \
     X(ADD, OP_ADD, wrap(static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(right)))                \
     X(SUBTRACT, OP_SUBTRACT, wrap(static_cast<std::uint32_t>(left) - static_cast<std::uint32_t>(right)))      \
@@ -49,47 +51,65 @@ using variables::SlotType;
 
 constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
 
+// Every operation but the operator forms, in the order of the enum and of the runner's label table.
+#define PLAIN_OPERATIONS(X)                                                                                     \
+    X(CONST)           /* push value */                                                                         \
+    X(LOAD)            /* push the number variable at cell */                                                   \
+    X(COPY)            /* the number at cell (a variable, or value) into target */                              \
+    X(LOAD_ELEMENT)    /* pop an index, push the element of slot */                                             \
+    X(LOAD_ELEMENT_AT) /* push the element of slot whose index is the number variable at cell */                \
+    X(COPY_ELEMENT_AT) /* the same element into target */                                                       \
+    X(NEGATE)                                                                                                   \
+    X(NOT)                                                                                                      \
+    X(COMPLEMENT)                                                                                               \
+    X(CALL_NUMBER) /* run the function at `position` by the walk, push its value */                             \
+    /* String levels: each level has an accumulated text; `right` holds the operand of a string operator. */    \
+    X(STR_SET_LITERAL) /* accumulated = the literal */                                                          \
+    X(STR_SET_VAR)     /* accumulated = the text in slot */                                                     \
+    X(STR_SET_ELEMENT) /* pop an index; accumulated = that element */                                           \
+    X(STR_SET_CALL)    /* accumulated = the string function at `position`, run by the walk */                   \
+    X(STR_SET_LEVEL)   /* accumulated = the text of the level below (a parenthesised string) */                 \
+    X(STR_RIGHT_LITERAL)                                                                                        \
+    X(STR_RIGHT_VAR)                                                                                            \
+    X(STR_RIGHT_ELEMENT)                                                                                        \
+    X(STR_RIGHT_CALL)                                                                                           \
+    /* The numeric function `code` on its arguments computed before it: `value` numbers on the stack, the    */ \
+    /* texts in this level's argument buffers; push its value.                                               */ \
+    X(CALL_NATIVE)                                                                                              \
+    X(STR_SET_NATIVE)   /* accumulated = the string function `code` on its computed arguments */                \
+    X(STR_RIGHT_NATIVE) /* right = the same */                                                                  \
+    X(STR_ARG)     /* the text of the level below becomes argument text `value` of this level's call */         \
+    X(STR_APPEND)  /* accumulated += right */                                                                   \
+    X(STR_COMPARE) /* the level's value = accumulated <code> right, as 1 or 0 */                                \
+    X(STR_VALUE)   /* push the level's value (its last comparison decided the kind) */                          \
+    /* Statements of a line program. */                                                                         \
+    X(CHECK_INDEX)      /* the number on top becomes a checked element index of slot */                         \
+    X(STORE_NUMBER)     /* pop into the number variable at cell */                                              \
+    X(STORE_ELEMENT)    /* pop a value and an index below it into the number array slot */                      \
+    X(STORE_ELEMENT_AT) /* the number at cell into the element of slot indexed by the variable at left */       \
+    X(STORE_CONVERTED)  /* store with the executor's conversions: code 1 from a string, level 1 indexed */      \
+    X(JUMP_IF_FALSE)    /* pop; when 0 go on at value */                                                        \
+    X(NEXT)             /* the executor's "next"; ends the line */                                              \
+    X(WEND)             /* the executor's "wend"; ends the line */                                              \
+    X(WHILE_ENTER)      /* the executor puts the while line on its stack; the condition follows */              \
+    X(WHILE_DECIDE)     /* pop the condition; the executor picks the line to run next */                        \
+    X(HANDLER)          /* the executor runs statement `code` at position; ends the line */                     \
+    X(NEXT_LINE)        /* the line is done: its successor runs next */                                         \
+    X(END)
+
 enum class Op : std::uint8_t {
-    CONST,        // push value
-    LOAD,         // push the number in slot
-    LOAD_ELEMENT, // pop an index, push the element of slot
-    LOAD_ELEMENT_AT, // push the element of slot whose index is the number variable `cell`
-    NEGATE,
-    NOT,
-    COMPLEMENT,
+#define CORVANE_PLAIN_OP(name) name,
+    PLAIN_OPERATIONS(CORVANE_PLAIN_OP)
+#undef CORVANE_PLAIN_OP
 #define CORVANE_FUSED_OPS(name, code, expression)                                                               \
-    name, name##_CONST, name##_LOAD, name##_CONST_STORE, name##_LOAD_STORE, name##_CONST_JUMP, name##_LOAD_JUMP,
+    name, name##_R, name##_LR, name##_R_STORE, name##_LR_STORE, name##_R_JUMP, name##_LR_JUMP,
     NUMERIC_OPERATORS(CORVANE_FUSED_OPS)
 #undef CORVANE_FUSED_OPS
-    CALL_NUMBER, // run the function at `position` by the walk, push its value
-    // String levels: each level has an accumulated text; `right` holds the operand of a string operator.
-    STR_SET_LITERAL, // accumulated = the literal
-    STR_SET_VAR,     // accumulated = the text in slot
-    STR_SET_ELEMENT, // pop an index; accumulated = that element
-    STR_SET_CALL,    // accumulated = the string function at `position`, run by the walk
-    STR_SET_LEVEL,   // accumulated = the text of the level below (a parenthesised string)
-    STR_RIGHT_LITERAL,
-    STR_RIGHT_VAR,
-    STR_RIGHT_ELEMENT,
-    STR_RIGHT_CALL,
-    CALL_NATIVE,      // the numeric function `code` on its arguments computed before it: `value` numbers on
-                      // the stack, the texts in this level's argument buffers; push its value
-    STR_SET_NATIVE,   // accumulated = the string function `code` on its computed arguments
-    STR_RIGHT_NATIVE, // right = the same
-    STR_ARG,          // the text of the level below becomes argument text `value` of this level's call
-    STR_APPEND,  // accumulated += right
-    STR_COMPARE, // the level's value = accumulated <code> right, as 1 or 0
-    STR_VALUE,   // push the level's value (its last comparison decided the kind)
-    // Statements of a line program.
-    CHECK_INDEX,     // the number on top becomes a checked element index of slot
-    STORE_NUMBER,    // pop into the number variable slot
-    STORE_ELEMENT,   // pop a value and an index below it into the number array slot
-    STORE_CONVERTED, // store with the executor's conversions: code 1 from a string, level 1 indexed
-    JUMP_IF_FALSE,   // pop; when 0 go on at value
-    HANDLER,         // the executor runs statement `code` at position; it may end the line
-    NEXT_LINE,       // the line is done: its successor runs next
-    END,
 };
+
+// How an operator form's operands are given (Instruction::operands).
+constexpr std::uint8_t RIGHT_IS_CONSTANT = 1; // the right operand is `value`, else number variable `slot`
+constexpr std::uint8_t LEFT_IS_CONSTANT = 2;  // the left operand is `left_value`, else number variable `left_slot`
 
 struct Instruction {
     Op op;
@@ -99,9 +119,13 @@ struct Instruction {
     std::int32_t value = 0;                 // constant, or literal length
     const std::uint8_t* position = nullptr; // literal text, or the first byte after a function token
     const std::uint8_t* end = nullptr;      // end of the span a function's walk reads in
-    std::int32_t* cell = nullptr;           // the value of number variable `slot`, for the steps that use it
+    std::int32_t* cell = nullptr;           // the right operand or the variable read or written (see above)
     std::int32_t* target = nullptr;         // the number variable a fused store writes
+    const std::int32_t* left = nullptr;     // the left operand of an _LR form, an element store's index
     std::uint32_t jump = 0;                 // where a fused test goes on when its result is 0
+    std::int32_t left_value = 0;
+    std::uint16_t left_slot = 0;
+    std::uint8_t operands = 0;
 };
 
 } // namespace
@@ -172,13 +196,27 @@ class Translator {
 #undef CORVANE_OP_CASE
         default: assert(false && "an operator without its operation"); return;
         }
+        // The right operand was just pushed by a constant or a variable: it becomes the _R form's operand. When
+        // the step before pushed the left operand the same way, both fold into the _LR form.
         Instruction& last = code_.back();
-        if (last.op == Op::CONST && code_.size() >= 2) {
+        if ((last.op == Op::CONST || last.op == Op::LOAD) && code_.size() >= 2) {
+            const bool right_constant = last.op == Op::CONST;
+            Instruction& before = code_[code_.size() - 2];
+            if (before.op == Op::CONST || before.op == Op::LOAD) {
+                Instruction fused{static_cast<Op>(static_cast<int>(plain) + 2), code};
+                fused.slot = last.slot;
+                fused.value = last.value;
+                fused.left_slot = before.slot;
+                fused.left_value = before.value;
+                fused.operands = static_cast<std::uint8_t>((right_constant ? RIGHT_IS_CONSTANT : 0) |
+                                                           (before.op == Op::CONST ? LEFT_IS_CONSTANT : 0));
+                code_.pop_back();
+                code_.back() = fused;
+                return;
+            }
             last.op = static_cast<Op>(static_cast<int>(plain) + 1);
-            return;
-        }
-        if (last.op == Op::LOAD && code_.size() >= 2) {
-            last.op = static_cast<Op>(static_cast<int>(plain) + 2);
+            last.code = code;
+            last.operands = right_constant ? RIGHT_IS_CONSTANT : 0;
             return;
         }
         code_.push_back({plain, code});
@@ -676,82 +714,120 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
 void forget_compiled() { cache.clear(); }
 
 namespace {
-void resolve_cells(std::vector<Instruction>& code) {
-    for (Instruction& instruction : code) {
-        bool uses_cell = instruction.op == Op::LOAD || instruction.op == Op::STORE_NUMBER;
-#define CORVANE_LOAD_CASE(name, token, expression)                                                              \
-    uses_cell |= instruction.op == Op::name##_LOAD || instruction.op == Op::name##_LOAD_STORE ||                \
-                 instruction.op == Op::name##_LOAD_JUMP;
-        NUMERIC_OPERATORS(CORVANE_LOAD_CASE)
-#undef CORVANE_LOAD_CASE
-        if (uses_cell)
-            instruction.cell = &variables::variable_table[instruction.slot].number;
-        if (instruction.op == Op::LOAD_ELEMENT_AT)
-            instruction.cell = &variables::variable_table[static_cast<std::size_t>(instruction.value)].number;
-    }
+constexpr int FORM_COUNT = 7; // operations per operator, in the order of CORVANE_FUSED_OPS
+
+// The form of an operator step (0 plain, 1 _R, 2 _LR, 3 _R_STORE, 4 _LR_STORE, 5 _R_JUMP, 6 _LR_JUMP), or -1
+// for any other step; `plain` receives the operator's plain operation.
+int operator_form(Op op, Op& plain) {
+    const int offset = static_cast<int>(op) - static_cast<int>(Op::ADD);
+    if (offset < 0)
+        return -1;
+    plain = static_cast<Op>(static_cast<int>(Op::ADD) + offset / FORM_COUNT * FORM_COUNT);
+    return offset % FORM_COUNT;
 }
 
-// The operator of a fused step: 0 for a step that is not one, else 1 for the constant form, 2 for the variable
-// form; `plain` receives the step's plain operation.
-int operand_form(Op op, Op& plain) {
-#define CORVANE_FORM_CASE(name, token, expression)                                                              \
-    if (op == Op::name##_CONST) {                                                                               \
-        plain = Op::name;                                                                                       \
-        return 1;                                                                                               \
-    }                                                                                                           \
-    if (op == Op::name##_LOAD) {                                                                                \
-        plain = Op::name;                                                                                       \
-        return 2;                                                                                               \
+std::int32_t* number_of(std::uint16_t slot) { return &variables::variable_table[slot].number; }
+
+// Points every step at the values it reads and writes: number variables (the table never moves) and its own
+// constants. Runs once the list is in its final place.
+void resolve_cells(std::vector<Instruction>& code) {
+    for (Instruction& instruction : code) {
+        Op plain = Op::END;
+        const int form = operator_form(instruction.op, plain);
+        const bool right_constant = (instruction.operands & RIGHT_IS_CONSTANT) != 0;
+        switch (instruction.op) {
+        case Op::LOAD:
+        case Op::STORE_NUMBER: instruction.cell = number_of(instruction.slot); break;
+        case Op::LOAD_ELEMENT_AT:
+        case Op::COPY_ELEMENT_AT: instruction.cell = number_of(static_cast<std::uint16_t>(instruction.value)); break;
+        case Op::COPY: instruction.cell = right_constant ? &instruction.value : number_of(instruction.slot); break;
+        case Op::STORE_ELEMENT_AT:
+            instruction.cell = right_constant ? &instruction.value : number_of(instruction.left_slot);
+            instruction.left = number_of(static_cast<std::uint16_t>(instruction.left_value));
+            break;
+        default:
+            if (form <= 0)
+                break;
+            instruction.cell = right_constant ? &instruction.value : number_of(instruction.slot);
+            if (form % 2 == 0)
+                instruction.left = (instruction.operands & LEFT_IS_CONSTANT) != 0 ? &instruction.left_value
+                                                                                  : number_of(instruction.left_slot);
+            break;
+        }
     }
-    NUMERIC_OPERATORS(CORVANE_FORM_CASE)
-#undef CORVANE_FORM_CASE
-    return 0;
 }
 
 bool is_fused_jump(Op op) {
-#define CORVANE_JUMP_CASE(name, token, expression)                                                              \
-    if (op == Op::name##_CONST_JUMP || op == Op::name##_LOAD_JUMP)                                              \
-        return true;
-    NUMERIC_OPERATORS(CORVANE_JUMP_CASE)
-#undef CORVANE_JUMP_CASE
-    return false;
+    Op plain = Op::END;
+    const int form = operator_form(op, plain);
+    return form == 5 || form == 6;
 }
 
-// Folds an operator step with a constant or variable operand into the store or the test that follows it:
-// "x = y + 1" becomes two steps instead of three. Jump targets are moved along; none points between the
-// two steps folded together.
+// Folds the steps of simple statements into one: an operator step with variable or constant operands into the
+// store or the test that follows it ("x = y + 1" is one step), a plain copy into a number variable, and an
+// element store whose index and value are variables or constants. Jump targets are moved along; none points
+// inside the steps folded together.
 void fuse_statements(std::vector<Instruction>& code) {
     std::vector<bool> targeted(code.size() + 1, false);
     for (const Instruction& instruction : code)
         if (instruction.op == Op::JUMP_IF_FALSE)
             targeted[static_cast<std::size_t>(instruction.value)] = true;
+    // Whether the `count` steps after i exist and none is a jump target.
+    const auto followed = [&](std::size_t i, std::size_t count) {
+        if (i + count >= code.size())
+            return false;
+        for (std::size_t k = 1; k <= count; ++k)
+            if (targeted[i + k])
+                return false;
+        return true;
+    };
     std::vector<Instruction> fused;
     std::vector<std::uint32_t> moved(code.size() + 1, 0);
     for (std::size_t i = 0; i < code.size(); ++i) {
         moved[i] = static_cast<std::uint32_t>(fused.size());
         Instruction step = code[i];
+        std::size_t taken = 0; // further steps folded into this one
         Op plain = Op::END;
-        const int form = operand_form(step.op, plain);
-        if (form != 0 && i + 1 < code.size() && !targeted[i + 1]) {
+        const int form = operator_form(step.op, plain);
+        const bool pushes_operand = step.op == Op::CONST || step.op == Op::LOAD;
+        if ((form == 1 || form == 2) && followed(i, 1)) {
             const Instruction& after = code[i + 1];
-            // Each plain operation is followed by its six other forms, in the order of CORVANE_FUSED_OPS.
-            const int base = static_cast<int>(plain);
             if (after.op == Op::STORE_NUMBER) {
-                step.op = static_cast<Op>(base + 2 + form);
-                step.target = &variables::variable_table[after.slot].number;
-                fused.push_back(step);
-                moved[++i] = static_cast<std::uint32_t>(fused.size() - 1);
-                continue;
-            }
-            if (after.op == Op::JUMP_IF_FALSE) {
-                step.op = static_cast<Op>(base + 4 + form);
+                step.op = static_cast<Op>(static_cast<int>(plain) + 2 + form);
+                step.target = number_of(after.slot);
+                taken = 1;
+            } else if (after.op == Op::JUMP_IF_FALSE) {
+                step.op = static_cast<Op>(static_cast<int>(plain) + 4 + form);
                 step.jump = static_cast<std::uint32_t>(after.value); // old index, moved below
-                fused.push_back(step);
-                moved[++i] = static_cast<std::uint32_t>(fused.size() - 1);
-                continue;
+                taken = 1;
             }
+        } else if ((pushes_operand || step.op == Op::LOAD_ELEMENT_AT) && followed(i, 1) &&
+                   code[i + 1].op == Op::STORE_NUMBER) {
+            step.target = number_of(code[i + 1].slot);
+            if (step.op == Op::LOAD_ELEMENT_AT) {
+                step.op = Op::COPY_ELEMENT_AT;
+            } else {
+                step.operands = step.op == Op::CONST ? RIGHT_IS_CONSTANT : 0;
+                step.op = Op::COPY;
+            }
+            taken = 1;
+        } else if (step.op == Op::LOAD && followed(i, 3) && code[i + 1].op == Op::CHECK_INDEX &&
+                   (code[i + 2].op == Op::CONST || code[i + 2].op == Op::LOAD) &&
+                   code[i + 3].op == Op::STORE_ELEMENT && code[i + 3].slot == code[i + 1].slot) {
+            const Instruction& value = code[i + 2];
+            Instruction store{Op::STORE_ELEMENT_AT};
+            store.slot = code[i + 1].slot;
+            store.left_value = step.slot; // the index variable
+            store.left_slot = value.slot;
+            store.value = value.value;
+            store.operands = value.op == Op::CONST ? RIGHT_IS_CONSTANT : 0;
+            step = store;
+            taken = 3;
         }
         fused.push_back(step);
+        for (std::size_t k = 1; k <= taken; ++k)
+            moved[i + k] = static_cast<std::uint32_t>(fused.size() - 1);
+        i += taken;
     }
     moved[code.size()] = static_cast<std::uint32_t>(fused.size());
     for (Instruction& instruction : fused) {
@@ -774,236 +850,284 @@ namespace {
 
 // Runs an expression (`line` null), or line programs one after another from *line: each line's successor is
 // found, its per-line service done, and its plan run, until a line has none; *line is then that line.
+// Each operation ends with its own jump to the next one (a jump table indexed by the operation), so the
+// processor learns the sequences of a hot line instead of sharing one hard-to-predict branch.
 std::int32_t execute(const Instruction* code, bool is_string, const driver::ProgramLine** line) {
+    static const void* const LABELS[] = {
+#define CORVANE_PLAIN_LABEL(name) &&run_##name,
+        PLAIN_OPERATIONS(CORVANE_PLAIN_LABEL)
+#undef CORVANE_PLAIN_LABEL
+#define CORVANE_FUSED_LABELS(name, code, expression)                                                            \
+    &&run_##name, &&run_##name##_R, &&run_##name##_LR, &&run_##name##_R_STORE, &&run_##name##_LR_STORE,        \
+        &&run_##name##_R_JUMP, &&run_##name##_LR_JUMP,
+        NUMERIC_OPERATORS(CORVANE_FUSED_LABELS)
+#undef CORVANE_FUSED_LABELS
+    };
     std::int32_t stack[VALUE_STACK_SIZE + 1];
     int top = -1; // index of the top value
     std::string_view right;
-    for (const Instruction* ip = code;; ++ip) {
-        switch (ip->op) {
-        case Op::CONST: stack[++top] = ip->value; break;
-        case Op::LOAD: stack[++top] = *ip->cell; break;
-        case Op::LOAD_ELEMENT_AT: {
-            auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(*ip->cell));
-            if (variables::clamp_index(ip->slot, index) < 0)
-                report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-            stack[++top] = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
-            break;
-        }
-        case Op::LOAD_ELEMENT: {
-            auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
-            if (variables::clamp_index(ip->slot, index) < 0)
-                report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-            stack[top] = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
-            break;
-        }
-        case Op::NEGATE: stack[top] = wrap_negate(stack[top]); break;
-        case Op::NOT: stack[top] = stack[top] == 0 ? 1 : 0; break;
-        case Op::COMPLEMENT: stack[top] = ~stack[top]; break;
+    const Instruction* ip = code;
+    const driver::ProgramLine* next = nullptr;
+#define DISPATCH() goto* LABELS[static_cast<std::size_t>(ip->op)]
+#define NEXT_STEP()                                                                                             \
+    do {                                                                                                        \
+        ++ip;                                                                                                   \
+        DISPATCH();                                                                                             \
+    } while (false)
+    DISPATCH();
+
+run_CONST:
+    stack[++top] = ip->value;
+    NEXT_STEP();
+run_LOAD:
+    stack[++top] = *ip->cell;
+    NEXT_STEP();
+run_COPY:
+    *ip->target = *ip->cell;
+    NEXT_STEP();
+run_LOAD_ELEMENT_AT: {
+    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(*ip->cell));
+    if (variables::clamp_index(ip->slot, index) < 0)
+        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+    stack[++top] = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
+    NEXT_STEP();
+}
+run_COPY_ELEMENT_AT: {
+    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(*ip->cell));
+    if (variables::clamp_index(ip->slot, index) < 0)
+        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+    *ip->target = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
+    NEXT_STEP();
+}
+run_LOAD_ELEMENT: {
+    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
+    if (variables::clamp_index(ip->slot, index) < 0)
+        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+    stack[top] = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
+    NEXT_STEP();
+}
+run_NEGATE:
+    stack[top] = wrap_negate(stack[top]);
+    NEXT_STEP();
+run_NOT:
+    stack[top] = stack[top] == 0 ? 1 : 0;
+    NEXT_STEP();
+run_COMPLEMENT:
+    stack[top] = ~stack[top];
+    NEXT_STEP();
 #define CORVANE_RUN_OPS(name, token, expression)                                                                \
-    case Op::name: {                                                                                            \
+    run_##name : {                                                                                              \
         const std::int32_t left = stack[top - 1];                                                               \
         const std::int32_t right = stack[top];                                                                  \
         stack[--top] = expression;                                                                              \
-        break;                                                                                                  \
+        NEXT_STEP();                                                                                            \
     }                                                                                                           \
-    case Op::name##_CONST: {                                                                                    \
-        const std::int32_t left = stack[top];                                                                   \
-        const std::int32_t right = ip->value;                                                                   \
-        stack[top] = expression;                                                                                \
-        break;                                                                                                  \
-    }                                                                                                           \
-    case Op::name##_LOAD: {                                                                                     \
+    run_##name##_R : {                                                                                          \
         const std::int32_t left = stack[top];                                                                   \
         const std::int32_t right = *ip->cell;                                                                   \
         stack[top] = expression;                                                                                \
-        break;                                                                                                  \
+        NEXT_STEP();                                                                                            \
     }                                                                                                           \
-    case Op::name##_CONST_STORE: {                                                                              \
-        const std::int32_t left = stack[top--];                                                                 \
-        const std::int32_t right = ip->value;                                                                   \
-        *ip->target = expression;                                                                               \
-        break;                                                                                                  \
+    run_##name##_LR : {                                                                                         \
+        const std::int32_t left = *ip->left;                                                                    \
+        const std::int32_t right = *ip->cell;                                                                   \
+        stack[++top] = expression;                                                                              \
+        NEXT_STEP();                                                                                            \
     }                                                                                                           \
-    case Op::name##_LOAD_STORE: {                                                                               \
+    run_##name##_R_STORE : {                                                                                    \
         const std::int32_t left = stack[top--];                                                                 \
         const std::int32_t right = *ip->cell;                                                                   \
         *ip->target = expression;                                                                               \
-        break;                                                                                                  \
+        NEXT_STEP();                                                                                            \
     }                                                                                                           \
-    case Op::name##_CONST_JUMP: {                                                                               \
-        const std::int32_t left = stack[top--];                                                                 \
-        const std::int32_t right = ip->value;                                                                   \
-        if ((expression) == 0)                                                                                  \
-            ip = code + ip->jump - 1;                                                                           \
-        break;                                                                                                  \
+    run_##name##_LR_STORE : {                                                                                   \
+        const std::int32_t left = *ip->left;                                                                    \
+        const std::int32_t right = *ip->cell;                                                                   \
+        *ip->target = expression;                                                                               \
+        NEXT_STEP();                                                                                            \
     }                                                                                                           \
-    case Op::name##_LOAD_JUMP: {                                                                                \
+    run_##name##_R_JUMP : {                                                                                     \
         const std::int32_t left = stack[top--];                                                                 \
         const std::int32_t right = *ip->cell;                                                                   \
-        if ((expression) == 0)                                                                                  \
-            ip = code + ip->jump - 1;                                                                           \
-        break;                                                                                                  \
+        ip = (expression) == 0 ? code + ip->jump : ip + 1;                                                      \
+        DISPATCH();                                                                                             \
+    }                                                                                                           \
+    run_##name##_LR_JUMP : {                                                                                    \
+        const std::int32_t left = *ip->left;                                                                    \
+        const std::int32_t right = *ip->cell;                                                                   \
+        ip = (expression) == 0 ? code + ip->jump : ip + 1;                                                      \
+        DISPATCH();                                                                                             \
     }
-            NUMERIC_OPERATORS(CORVANE_RUN_OPS)
+    NUMERIC_OPERATORS(CORVANE_RUN_OPS)
 #undef CORVANE_RUN_OPS
-        case Op::CALL_NUMBER:
-            expr_cursor = ip->position;
-            expr_end = ip->end;
-            paren_depth = ip->level;
-            stack[++top] = evaluate_numeric_function(ip->code);
-            break;
-        case Op::STR_SET_LITERAL:
-            set_accumulated(level_texts[ip->level],
-                            {reinterpret_cast<const char*>(ip->position), static_cast<std::size_t>(ip->value)});
-            break;
-        case Op::STR_SET_VAR: set_accumulated(level_texts[ip->level], variables::variable_table[ip->slot].text); break;
-        case Op::STR_SET_ELEMENT: set_accumulated(level_texts[ip->level], element_text(ip->slot, stack[top--])); break;
-        case Op::STR_SET_CALL: {
-            LevelTexts& texts = level_texts[ip->level];
-            texts.accumulated_length = run_string_function(*ip, texts.accumulated);
-            break;
-        }
-        case Op::STR_SET_LEVEL: {
-            const LevelTexts& below = level_texts[ip->level + 1];
-            set_accumulated(level_texts[ip->level], {below.accumulated, below.accumulated_length});
-            break;
-        }
-        case Op::STR_RIGHT_LITERAL:
-            right = {reinterpret_cast<const char*>(ip->position), static_cast<std::size_t>(ip->value)};
-            break;
-        case Op::STR_RIGHT_VAR: right = variables::variable_table[ip->slot].text; break;
-        case Op::STR_RIGHT_ELEMENT: right = element_text(ip->slot, stack[top--]); break;
-        case Op::STR_RIGHT_CALL: {
-            LevelTexts& texts = level_texts[ip->level];
-            right = {texts.right, run_string_function(*ip, texts.right)};
-            break;
-        }
-        case Op::CALL_NATIVE: {
-            const int count = ip->value;
-            const std::int32_t value =
-                apply_numeric_function(ip->code, stack + (top - count + 1), level_texts[ip->level].argument_views);
-            top -= count;
-            stack[++top] = value;
-            break;
-        }
-        case Op::STR_SET_NATIVE: {
-            LevelTexts& texts = level_texts[ip->level];
-            texts.accumulated_length =
-                apply_string_function(ip->code, texts.accumulated, stack + (top - ip->value + 1), texts.argument_views);
-            top -= ip->value;
-            break;
-        }
-        case Op::STR_RIGHT_NATIVE: {
-            LevelTexts& texts = level_texts[ip->level];
-            right = {texts.right,
-                     apply_string_function(ip->code, texts.right, stack + (top - ip->value + 1), texts.argument_views)};
-            top -= ip->value;
-            break;
-        }
-        case Op::STR_ARG: {
-            LevelTexts& call = level_texts[ip->level];
-            const LevelTexts& argument = level_texts[ip->level + 1];
-            char* buffer = call.arguments[ip->value];
-            std::memcpy(buffer, argument.accumulated, argument.accumulated_length);
-            call.argument_views[ip->value] = {buffer, argument.accumulated_length};
-            break;
-        }
-        case Op::STR_APPEND: {
-            LevelTexts& texts = level_texts[ip->level];
-            const std::size_t room = MAX_STRING_LENGTH - texts.accumulated_length;
-            const std::size_t taken = right.size() < room ? right.size() : room;
-            std::memcpy(texts.accumulated + texts.accumulated_length, right.data(), taken);
-            texts.accumulated_length += taken;
-            break;
-        }
-        case Op::STR_COMPARE: {
-            LevelTexts& texts = level_texts[ip->level];
-            const int order = compare_ignoring_case({texts.accumulated, texts.accumulated_length}, right);
-            texts.value = comparison_holds(ip->code, order);
-            break;
-        }
-        case Op::STR_VALUE: stack[++top] = level_texts[ip->level].value; break;
-        case Op::CHECK_INDEX: {
-            auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
-            if (variables::clamp_index(ip->slot, index) < 0)
-                report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-            stack[top] = index;
-            break;
-        }
-        case Op::STORE_NUMBER: *ip->cell = stack[top--]; break;
-        case Op::STORE_ELEMENT:
-            variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(stack[top - 1])] = stack[top];
-            top -= 2;
-            break;
-        case Op::STORE_CONVERTED: {
-            if (ip->code == 1) {
-                const LevelTexts& texts = level_texts[1];
-                const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
-                exec::store_value(ip->slot, index, std::string_view(texts.accumulated, texts.accumulated_length));
-            } else {
-                const std::int32_t value = stack[top--];
-                const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
-                exec::store_value(ip->slot, index, value);
-            }
-            break;
-        }
-        case Op::JUMP_IF_FALSE:
-            if (stack[top--] == 0)
-                ip = code + ip->value - 1;
-            break;
-        case Op::HANDLER:
-        case Op::NEXT_LINE: {
-            const driver::ProgramLine* next = nullptr;
-            if (ip->op == Op::NEXT_LINE) {
-                next = (*line)->next;
-            } else {
-                const auto handler = static_cast<LineHandler>(ip->code);
-                if (handler == LineHandler::NEXT) {
-                    next = exec::next_for_loop(*line);
-                } else if (handler == LineHandler::WEND) {
-                    next = exec::wend_loop();
-                } else if (handler == LineHandler::WHILE_ENTER) {
-                    exec::enter_while_loop(*line);
-                    break; // the condition follows in the same line
-                } else if (handler == LineHandler::WHILE_DECIDE) {
-                    next = exec::decide_while_loop(*line, stack[top--] != 0);
-                } else {
-                    const std::int32_t value = handler == LineHandler::WHILE_DECIDE ? stack[top--] : 0;
-                    next = exec::run_line_handler(handler, *line, ip->position, value);
-                    if (handler == LineHandler::WHILE_ENTER)
-                        break; // the condition follows in the same line
-                }
-            }
-            // The next line starts here, as in the dispatcher: current line, break check, network service.
-            *line = next;
-            if (next == nullptr)
-                return 0;
-            current_line = next;
-            if (console::break_requested)
-                console::handle_break();
-            net::net_poll_if_active();
-            const auto* program = static_cast<const LineProgram*>(next->plan);
-            if (program == nullptr && (program = exec::planned_program(next)) == nullptr)
-                return 0;
-            code = program->code.data();
-            ip = code - 1;
-            top = -1;
-            break;
-        }
-        case Op::END:
-            if (is_string) {
-                const LevelTexts& texts = level_texts[1];
-                std::memcpy(string_result, texts.accumulated, texts.accumulated_length);
-                string_result[texts.accumulated_length] = 0;
-                string_result_length = texts.accumulated_length;
-                result_is_string = true;
-                return 0;
-            }
-            result_is_string = false;
-            return stack[top];
-        default: __builtin_unreachable(); // every operation has its case: no range test per step
-        }
+run_CALL_NUMBER:
+    expr_cursor = ip->position;
+    expr_end = ip->end;
+    paren_depth = ip->level;
+    stack[++top] = evaluate_numeric_function(ip->code);
+    NEXT_STEP();
+run_STR_SET_LITERAL:
+    set_accumulated(level_texts[ip->level],
+                    {reinterpret_cast<const char*>(ip->position), static_cast<std::size_t>(ip->value)});
+    NEXT_STEP();
+run_STR_SET_VAR:
+    set_accumulated(level_texts[ip->level], variables::variable_table[ip->slot].text);
+    NEXT_STEP();
+run_STR_SET_ELEMENT:
+    set_accumulated(level_texts[ip->level], element_text(ip->slot, stack[top--]));
+    NEXT_STEP();
+run_STR_SET_CALL: {
+    LevelTexts& texts = level_texts[ip->level];
+    texts.accumulated_length = run_string_function(*ip, texts.accumulated);
+    NEXT_STEP();
+}
+run_STR_SET_LEVEL: {
+    const LevelTexts& below = level_texts[ip->level + 1];
+    set_accumulated(level_texts[ip->level], {below.accumulated, below.accumulated_length});
+    NEXT_STEP();
+}
+run_STR_RIGHT_LITERAL:
+    right = {reinterpret_cast<const char*>(ip->position), static_cast<std::size_t>(ip->value)};
+    NEXT_STEP();
+run_STR_RIGHT_VAR:
+    right = variables::variable_table[ip->slot].text;
+    NEXT_STEP();
+run_STR_RIGHT_ELEMENT:
+    right = element_text(ip->slot, stack[top--]);
+    NEXT_STEP();
+run_STR_RIGHT_CALL: {
+    LevelTexts& texts = level_texts[ip->level];
+    right = {texts.right, run_string_function(*ip, texts.right)};
+    NEXT_STEP();
+}
+run_CALL_NATIVE: {
+    const int count = ip->value;
+    const std::int32_t value =
+        apply_numeric_function(ip->code, stack + (top - count + 1), level_texts[ip->level].argument_views);
+    top -= count;
+    stack[++top] = value;
+    NEXT_STEP();
+}
+run_STR_SET_NATIVE: {
+    LevelTexts& texts = level_texts[ip->level];
+    texts.accumulated_length =
+        apply_string_function(ip->code, texts.accumulated, stack + (top - ip->value + 1), texts.argument_views);
+    top -= ip->value;
+    NEXT_STEP();
+}
+run_STR_RIGHT_NATIVE: {
+    LevelTexts& texts = level_texts[ip->level];
+    right = {texts.right, apply_string_function(ip->code, texts.right, stack + (top - ip->value + 1), texts.argument_views)};
+    top -= ip->value;
+    NEXT_STEP();
+}
+run_STR_ARG: {
+    LevelTexts& call = level_texts[ip->level];
+    const LevelTexts& argument = level_texts[ip->level + 1];
+    char* buffer = call.arguments[ip->value];
+    std::memcpy(buffer, argument.accumulated, argument.accumulated_length);
+    call.argument_views[ip->value] = {buffer, argument.accumulated_length};
+    NEXT_STEP();
+}
+run_STR_APPEND: {
+    LevelTexts& texts = level_texts[ip->level];
+    const std::size_t room = MAX_STRING_LENGTH - texts.accumulated_length;
+    const std::size_t taken = right.size() < room ? right.size() : room;
+    std::memcpy(texts.accumulated + texts.accumulated_length, right.data(), taken);
+    texts.accumulated_length += taken;
+    NEXT_STEP();
+}
+run_STR_COMPARE: {
+    LevelTexts& texts = level_texts[ip->level];
+    const int order = compare_ignoring_case({texts.accumulated, texts.accumulated_length}, right);
+    texts.value = comparison_holds(ip->code, order);
+    NEXT_STEP();
+}
+run_STR_VALUE:
+    stack[++top] = level_texts[ip->level].value;
+    NEXT_STEP();
+run_CHECK_INDEX: {
+    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
+    if (variables::clamp_index(ip->slot, index) < 0)
+        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+    stack[top] = index;
+    NEXT_STEP();
+}
+run_STORE_NUMBER:
+    *ip->cell = stack[top--];
+    NEXT_STEP();
+run_STORE_ELEMENT:
+    variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(stack[top - 1])] = stack[top];
+    top -= 2;
+    NEXT_STEP();
+run_STORE_ELEMENT_AT: {
+    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(*ip->left));
+    if (variables::clamp_index(ip->slot, index) < 0)
+        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+    variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)] = *ip->cell;
+    NEXT_STEP();
+}
+run_STORE_CONVERTED:
+    if (ip->code == 1) {
+        const LevelTexts& texts = level_texts[1];
+        const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
+        exec::store_value(ip->slot, index, std::string_view(texts.accumulated, texts.accumulated_length));
+    } else {
+        const std::int32_t value = stack[top--];
+        const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
+        exec::store_value(ip->slot, index, value);
     }
+    NEXT_STEP();
+run_JUMP_IF_FALSE:
+    ip = stack[top--] == 0 ? code + ip->value : ip + 1;
+    DISPATCH();
+run_NEXT:
+    next = exec::next_for_loop(*line);
+    goto next_line;
+run_WEND:
+    next = exec::wend_loop();
+    goto next_line;
+run_WHILE_ENTER:
+    exec::enter_while_loop(*line);
+    NEXT_STEP(); // the condition follows in the same line
+run_WHILE_DECIDE:
+    next = exec::decide_while_loop(*line, stack[top--] != 0);
+    goto next_line;
+run_HANDLER:
+    next = exec::run_line_handler(static_cast<LineHandler>(ip->code), *line, ip->position, 0);
+    goto next_line;
+run_NEXT_LINE:
+    next = (*line)->next;
+next_line : {
+    // The next line starts here, as in the dispatcher: current line, break check, network service.
+    *line = next;
+    if (next == nullptr)
+        return 0;
+    current_line = next;
+    if (console::break_requested)
+        console::handle_break();
+    net::net_poll_if_active();
+    const auto* program = static_cast<const LineProgram*>(next->plan);
+    if (program == nullptr && (program = exec::planned_program(next)) == nullptr)
+        return 0;
+    code = program->code.data();
+    ip = code;
+    top = -1;
+    DISPATCH();
+}
+run_END:
+    if (is_string) {
+        const LevelTexts& texts = level_texts[1];
+        std::memcpy(string_result, texts.accumulated, texts.accumulated_length);
+        string_result[texts.accumulated_length] = 0;
+        string_result_length = texts.accumulated_length;
+        result_is_string = true;
+        return 0;
+    }
+    result_is_string = false;
+    return stack[top];
+#undef NEXT_STEP
+#undef DISPATCH
 }
 
 } // namespace
@@ -1051,15 +1175,23 @@ void LineProgramBuilder::patch(std::size_t place) {
     parts_->code[place].value = static_cast<std::int32_t>(parts_->code.size());
 }
 void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* position) {
-    Instruction instruction{Op::HANDLER, static_cast<std::uint8_t>(handler)};
+    Op op = Op::HANDLER;
+    switch (handler) {
+    case LineHandler::NEXT: op = Op::NEXT; break;
+    case LineHandler::WEND: op = Op::WEND; break;
+    case LineHandler::WHILE_ENTER: op = Op::WHILE_ENTER; break;
+    case LineHandler::WHILE_DECIDE: op = Op::WHILE_DECIDE; break;
+    default: break;
+    }
+    Instruction instruction{op, static_cast<std::uint8_t>(handler)};
     instruction.position = position;
     parts_->code.push_back(instruction);
 }
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
 LineProgram* LineProgramBuilder::finish() {
-    resolve_cells(parts_->code);
     fuse_statements(parts_->code);
     auto* program = new LineProgram{std::move(parts_->code)};
+    resolve_cells(program->code);
     parts_->code.clear();
     parts_->depth = 0;
     return program;
