@@ -92,7 +92,7 @@ constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_
     X(NEXT)             /* the executor's "next"; ends the line */                                              \
     X(WEND)             /* the executor's "wend"; ends the line */                                              \
     X(WHILE_ENTER)      /* the executor puts the while line on its stack; the condition follows */              \
-    X(WHILE_DECIDE)     /* pop the condition; the executor picks the line to run next */                        \
+    X(WHILE_LEAVE)      /* the condition of "while" failed: the executor leaves the loop; ends the line */      \
     X(HANDLER)          /* the executor runs statement `code` at position; ends the line */                     \
     X(NEXT_LINE)        /* the line is done: its successor runs next */                                         \
     X(END)
@@ -126,6 +126,13 @@ struct Instruction {
     std::int32_t left_value = 0;
     std::uint16_t left_slot = 0;
     std::uint8_t operands = 0;
+    variables::VariableSlot* array = nullptr; // the array `slot` of an element step
+    // NEXT_LINE: the line that follows, and the first step of its program once it has one.
+    const driver::ProgramLine* successor = nullptr;
+    mutable const Instruction* successor_code = nullptr;
+    // A step that hands the line to the executor: the line it went on at last, and that line's first step.
+    mutable const driver::ProgramLine* last_line = nullptr;
+    mutable const Instruction* last_code = nullptr;
 };
 
 } // namespace
@@ -601,6 +608,17 @@ struct LevelTexts {
 // Constant-initialized, so it lies in zeroed memory and costs nothing at start-up until a level is used.
 constinit std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts{};
 
+// The element of a number array at an index brought into its range: "Index out of Range" for an array never
+// dimensioned.
+[[gnu::always_inline]] inline std::int32_t& element_of(variables::VariableSlot* array, std::int32_t raw_index) {
+    const int index = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw_index));
+    const int dimension = array->dimension;
+    if (dimension < 0)
+        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
+    const int clamped = index < 0 ? 0 : (index > dimension ? dimension : index);
+    return array->numbers[static_cast<std::size_t>(clamped)];
+}
+
 std::string_view element_text(std::uint16_t slot, std::int32_t raw_index) {
     auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw_index));
     if (variables::clamp_index(slot, index) < 0)
@@ -735,6 +753,7 @@ void resolve_cells(std::vector<Instruction>& code) {
         Op plain = Op::END;
         const int form = operator_form(instruction.op, plain);
         const bool right_constant = (instruction.operands & RIGHT_IS_CONSTANT) != 0;
+        instruction.array = &variables::variable_table[instruction.slot];
         switch (instruction.op) {
         case Op::LOAD:
         case Op::STORE_NUMBER: instruction.cell = number_of(instruction.slot); break;
@@ -885,27 +904,15 @@ run_LOAD:
 run_COPY:
     *ip->target = *ip->cell;
     NEXT_STEP();
-run_LOAD_ELEMENT_AT: {
-    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(*ip->cell));
-    if (variables::clamp_index(ip->slot, index) < 0)
-        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-    stack[++top] = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
+run_LOAD_ELEMENT_AT:
+    stack[++top] = element_of(ip->array, *ip->cell);
     NEXT_STEP();
-}
-run_COPY_ELEMENT_AT: {
-    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(*ip->cell));
-    if (variables::clamp_index(ip->slot, index) < 0)
-        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-    *ip->target = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
+run_COPY_ELEMENT_AT:
+    *ip->target = element_of(ip->array, *ip->cell);
     NEXT_STEP();
-}
-run_LOAD_ELEMENT: {
-    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
-    if (variables::clamp_index(ip->slot, index) < 0)
-        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-    stack[top] = variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)];
+run_LOAD_ELEMENT:
+    stack[top] = element_of(ip->array, stack[top]);
     NEXT_STEP();
-}
 run_NEGATE:
     stack[top] = wrap_negate(stack[top]);
     NEXT_STEP();
@@ -1060,13 +1067,9 @@ run_STORE_ELEMENT:
     variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(stack[top - 1])] = stack[top];
     top -= 2;
     NEXT_STEP();
-run_STORE_ELEMENT_AT: {
-    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(*ip->left));
-    if (variables::clamp_index(ip->slot, index) < 0)
-        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-    variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(index)] = *ip->cell;
+run_STORE_ELEMENT_AT:
+    element_of(ip->array, *ip->left) = *ip->cell;
     NEXT_STEP();
-}
 run_STORE_CONVERTED:
     if (ip->code == 1) {
         const LevelTexts& texts = level_texts[1];
@@ -1090,16 +1093,16 @@ run_WEND:
 run_WHILE_ENTER:
     exec::enter_while_loop(*line);
     NEXT_STEP(); // the condition follows in the same line
-run_WHILE_DECIDE:
-    next = exec::decide_while_loop(*line, stack[top--] != 0);
+run_WHILE_LEAVE:
+    next = exec::leave_while(*line);
     goto next_line;
 run_HANDLER:
-    next = exec::run_line_handler(static_cast<LineHandler>(ip->code), *line, ip->position, 0);
+    next = exec::run_line_handler(static_cast<LineHandler>(ip->code), *line, ip->position);
     goto next_line;
-run_NEXT_LINE:
-    next = (*line)->next;
-next_line : {
-    // The next line starts here, as in the dispatcher: current line, break check, network service.
+run_NEXT_LINE: {
+    // The usual way from line to line: the successor is fixed, and so is its program once it has one.
+    const Instruction* from = ip;
+    next = from->successor;
     *line = next;
     if (next == nullptr)
         return 0;
@@ -1107,10 +1110,37 @@ next_line : {
     if (console::break_requested)
         console::handle_break();
     net::net_poll_if_active();
-    const auto* program = static_cast<const LineProgram*>(next->plan);
-    if (program == nullptr && (program = exec::planned_program(next)) == nullptr)
+    if (from->successor_code == nullptr) {
+        const auto* program = static_cast<const LineProgram*>(next->plan);
+        if (program == nullptr && (program = exec::planned_program(next)) == nullptr)
+            return 0;
+        from->successor_code = program->code.data();
+    }
+    code = from->successor_code;
+    ip = code;
+    top = -1;
+    DISPATCH();
+}
+next_line : {
+    // After a statement of the executor: the line it chose starts here, as in the dispatcher (current line,
+    // break check, network service). A loop goes back to the same line again and again, so the step keeps
+    // the last line it went to and that line's first step.
+    const Instruction* from = ip;
+    *line = next;
+    if (next == nullptr)
         return 0;
-    code = program->code.data();
+    current_line = next;
+    if (console::break_requested)
+        console::handle_break();
+    net::net_poll_if_active();
+    if (from->last_line != next) {
+        const auto* program = static_cast<const LineProgram*>(next->plan);
+        if (program == nullptr && (program = exec::planned_program(next)) == nullptr)
+            return 0;
+        from->last_line = next;
+        from->last_code = program->code.data();
+    }
+    code = from->last_code;
     ip = code;
     top = -1;
     DISPATCH();
@@ -1180,7 +1210,7 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
     case LineHandler::NEXT: op = Op::NEXT; break;
     case LineHandler::WEND: op = Op::WEND; break;
     case LineHandler::WHILE_ENTER: op = Op::WHILE_ENTER; break;
-    case LineHandler::WHILE_DECIDE: op = Op::WHILE_DECIDE; break;
+    case LineHandler::WHILE_LEAVE: op = Op::WHILE_LEAVE; break;
     default: break;
     }
     Instruction instruction{op, static_cast<std::uint8_t>(handler)};
@@ -1188,7 +1218,10 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
     parts_->code.push_back(instruction);
 }
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
-LineProgram* LineProgramBuilder::finish() {
+LineProgram* LineProgramBuilder::finish(const driver::ProgramLine* line) {
+    for (Instruction& instruction : parts_->code)
+        if (instruction.op == Op::NEXT_LINE)
+            instruction.successor = line->next;
     fuse_statements(parts_->code);
     auto* program = new LineProgram{std::move(parts_->code)};
     resolve_cells(program->code);

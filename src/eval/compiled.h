@@ -35,7 +35,7 @@ void forget_compiled();
 struct LineProgram;
 
 // The line statements the executor carries out for a line program (see exec::run_line_handler).
-enum class LineHandler : std::uint8_t { NEXT, WEND, RETURN, GOTO, GOSUB, FOR, ELSE, BLOCK_IF, WHILE_ENTER, WHILE_DECIDE };
+enum class LineHandler : std::uint8_t { NEXT, WEND, RETURN, GOTO, GOSUB, FOR, ELSE, BLOCK_IF, WHILE_ENTER, WHILE_LEAVE };
 
 class LineProgramBuilder {
   public:
@@ -56,12 +56,12 @@ class LineProgramBuilder {
     std::size_t jump_if_false();
     void patch(std::size_t place);
     // Hands a statement to the executor. A handler that ends the line (all but WHILE_ENTER) gives the line
-    // to run next; WHILE_DECIDE takes the number on top.
+    // to run next.
     void handler(LineHandler handler, const std::uint8_t* position = nullptr);
     // The line ends; its successor runs next.
     void next_line();
-    // The finished program; the builder is empty afterwards.
-    LineProgram* finish();
+    // The finished program of `line`; the builder is empty afterwards.
+    LineProgram* finish(const driver::ProgramLine* line);
 
   private:
     struct Parts;

@@ -1,5 +1,6 @@
 // exec/exec.h: the run loop, the operand cutters shared by all statements, and the file channels.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -11,9 +12,7 @@ struct LineProgram;
 enum class LineHandler : std::uint8_t;
 } // namespace corvane::eval
 
-namespace corvane::driver {
-struct ProgramLine;
-}
+#include "driver/driver.h"
 
 namespace corvane::exec {
 
@@ -47,16 +46,64 @@ std::int32_t text_to_number(std::string_view text);
 
 // For the line programs of the fast path (eval/compiled.h): the plan of a line, made on first use (null when
 // the line is dispatched as always), and the line statements they hand back, which return the line to run next
-// (WHILE_ENTER returns nothing of use; WHILE_DECIDE takes the condition's value).
+// (WHILE_ENTER returns nothing of use; WHILE_LEAVE leaves the loop after a failed condition).
 const eval::LineProgram* planned_program(const driver::ProgramLine* line);
-// The loop statements a line program calls at every pass, without the handler switch: "next", "wend", and the
-// two halves of "while" (the line onto its stack; the condition's decision).
-const driver::ProgramLine* next_for_loop(const driver::ProgramLine* line);
-const driver::ProgramLine* wend_loop();
-void enter_while_loop(const driver::ProgramLine* line);
-const driver::ProgramLine* decide_while_loop(const driver::ProgramLine* line, bool holds);
+
+// The loop stacks of "for"/"next" and "while"/"wend", as plain records, so that the line programs run the
+// common case of "next", "wend" and "while" inline. Entries are used from 1; a depth is the number of entries.
+// A push that would make a control stack this deep fails with "Stack overflow".
+inline constexpr int CONTROL_STACK_LIMIT = 20;
+struct ForEntry {
+    const driver::ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
+    std::uint16_t slot = 0;
+    std::int16_t index = 0; // element of an array loop variable, 0 otherwise
+    std::int32_t start = 0;
+    std::int32_t limit = 0;
+    std::int32_t step = 1;
+    std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
+};
+extern std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack;
+extern int for_depth;
+extern std::array<const driver::ProgramLine*, CONTROL_STACK_LIMIT> while_stack;
+extern int while_depth;
+
+// The statements in full (errors, array loop variables, searches).
+const driver::ProgramLine* execute_next(const driver::ProgramLine* line);
+const driver::ProgramLine* execute_wend();
+void push_while(const driver::ProgramLine* line);
+const driver::ProgramLine* leave_while(const driver::ProgramLine* line);
+
+// "next" on line `line`: the test comes first, its direction from start and limit (never from the sign of
+// the step), then the step is added. Returns the line to run next.
+[[gnu::always_inline]] inline const driver::ProgramLine* next_for_loop(const driver::ProgramLine* line) {
+    if (for_depth == 0 || for_stack[static_cast<std::size_t>(for_depth)].cell == nullptr)
+        return execute_next(line);
+    ForEntry& entry = for_stack[static_cast<std::size_t>(for_depth)];
+    const std::int32_t value = *entry.cell;
+    if (entry.start > entry.limit ? value > entry.limit : value < entry.limit) {
+        *entry.cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(entry.step));
+        return entry.resume;
+    }
+    --for_depth;
+    return line->next;
+}
+// "wend": back to the "while" line on top of the stack, which runs again and pushes itself again.
+[[gnu::always_inline]] inline const driver::ProgramLine* wend_loop() {
+    if (while_depth == 0)
+        return execute_wend(); // reports "Loop"
+    return while_stack[static_cast<std::size_t>(while_depth--)];
+}
+// The two halves of "while": the line onto its stack (unless it is on top already), then the condition's
+// decision, which returns the line to run next.
+[[gnu::always_inline]] inline void enter_while_loop(const driver::ProgramLine* line) {
+    if (while_depth == 0 || while_stack[static_cast<std::size_t>(while_depth)] != line)
+        push_while(line);
+}
+[[gnu::always_inline]] inline const driver::ProgramLine* decide_while_loop(const driver::ProgramLine* line, bool holds) {
+    return holds ? line->next : leave_while(line);
+}
 const driver::ProgramLine* run_line_handler(eval::LineHandler handler, const driver::ProgramLine* line,
-                                            const std::uint8_t* position, std::int32_t value);
+                                            const std::uint8_t* position);
 
 // File channels.
 inline constexpr int FILE_CHANNELS = 10;

@@ -14,9 +14,6 @@ namespace corvane::exec {
 using driver::ProgramLine;
 using Position = const std::uint8_t*;
 
-// A push that would make a control stack this deep fails with "Stack overflow".
-inline constexpr int CONTROL_STACK_LIMIT = 20;
-
 [[noreturn]] inline void raise(eval::ErrorCode code) {
     eval::report_error(code);
 }
@@ -112,13 +109,7 @@ int data_offset(const ProgramLine* line);
 
 // Loops.
 const ProgramLine* execute_for(const ProgramLine* line, Position position);
-const ProgramLine* execute_next(const ProgramLine* line);
 const ProgramLine* execute_while(const ProgramLine* line, Position position);
-// The two halves of "while": the line goes on the stack (unless it is on top already), then the condition
-// decides between the next line and the line after the matching wend.
-void enter_while(const ProgramLine* line);
-const ProgramLine* decide_while(const ProgramLine* line, bool holds);
-const ProgramLine* execute_wend();
 const ProgramLine* execute_repeat(const ProgramLine* line);
 const ProgramLine* execute_until(const ProgramLine* line, Position position);
 const ProgramLine* execute_break(const ProgramLine* line);

@@ -79,14 +79,17 @@ class Planner {
 
     void jump(Position p) { out_.handler(*p == TOKEN_GOTO ? LineHandler::GOTO : LineHandler::GOSUB, p + 1); }
 
-    // "while": the line goes on its stack first, then the condition decides.
+    // "while": the line goes on its stack first, then the condition decides: the next line, or out of the loop.
     bool loop_test(Position position) {
         const auto condition = copy_token_span(position, TOKEN_REM, 0);
         out_.handler(LineHandler::WHILE_ENTER);
         bool gives_string = false;
         if (!out_.expression(condition, gives_string) || gives_string)
             return false;
-        out_.handler(LineHandler::WHILE_DECIDE);
+        const std::size_t test = out_.jump_if_false();
+        out_.next_line();
+        out_.patch(test);
+        out_.handler(LineHandler::WHILE_LEAVE);
         return true;
     }
 
@@ -225,7 +228,7 @@ const eval::LineProgram* planned_program(const ProgramLine* line) {
     LineProgramBuilder builder;
     Planner planner(builder);
     const bool planned = planner.line(line->token_string() + 1);
-    std::unique_ptr<LineProgram, eval::LineProgramDeleter> program(builder.finish());
+    std::unique_ptr<LineProgram, eval::LineProgramDeleter> program(builder.finish(line));
     if (!planned)
         return nullptr;
     plan.state = PlanState::PLANNED;
@@ -234,16 +237,10 @@ const eval::LineProgram* planned_program(const ProgramLine* line) {
     return plan.program.get();
 }
 
-const ProgramLine* next_for_loop(const ProgramLine* line) { return execute_next(line); }
-const ProgramLine* wend_loop() { return execute_wend(); }
-void enter_while_loop(const ProgramLine* line) { enter_while(line); }
-const ProgramLine* decide_while_loop(const ProgramLine* line, bool holds) { return decide_while(line, holds); }
-
-const ProgramLine* run_line_handler(LineHandler handler, const ProgramLine* line, Position position,
-                                    std::int32_t value) {
+const ProgramLine* run_line_handler(LineHandler handler, const ProgramLine* line, Position position) {
     switch (handler) {
-    case LineHandler::NEXT: return execute_next(line);
-    case LineHandler::WEND: return execute_wend();
+    case LineHandler::NEXT: return next_for_loop(line);
+    case LineHandler::WEND: return wend_loop();
     case LineHandler::RETURN: return execute_return();
     case LineHandler::GOTO: return execute_goto(line, position);
     case LineHandler::GOSUB: return execute_gosub(line, position);
@@ -254,8 +251,8 @@ const ProgramLine* run_line_handler(LineHandler handler, const ProgramLine* line
         execute_if(line, position, next); // a block if always moves to another line
         return next;
     }
-    case LineHandler::WHILE_ENTER: enter_while(line); return line;
-    case LineHandler::WHILE_DECIDE: return decide_while(line, value != 0);
+    case LineHandler::WHILE_ENTER: enter_while_loop(line); return line;
+    case LineHandler::WHILE_LEAVE: return leave_while(line);
     }
     return line->next;
 }

@@ -9,27 +9,17 @@
 
 namespace corvane::exec {
 
+std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack{};
+int for_depth = 0;
+std::array<const ProgramLine*, CONTROL_STACK_LIMIT> while_stack{};
+int while_depth = 0;
+
 namespace {
 
 using namespace tokenizer;
 using eval::ErrorCode;
 using variables::SlotType;
 
-struct ForEntry {
-    const ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
-    std::uint16_t slot = 0;
-    std::int16_t index = 0; // element of an array loop variable, 0 otherwise
-    std::int32_t start = 0;
-    std::int32_t limit = 0;
-    std::int32_t step = 1;
-    std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
-};
-
-// The stacks are used from entry 1; the depth is the number of entries.
-std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack{};
-int for_depth = 0;
-std::array<const ProgramLine*, CONTROL_STACK_LIMIT> while_stack{};
-int while_depth = 0;
 std::array<const ProgramLine*, CONTROL_STACK_LIMIT> repeat_stack{};
 int repeat_depth = 0;
 
@@ -143,16 +133,12 @@ const ProgramLine* execute_next(const ProgramLine* line) {
     return line->next;
 }
 
-void enter_while(const ProgramLine* line) {
-    if (while_depth == 0 || while_stack[while_depth] != line) {
-        if (while_depth + 1 >= CONTROL_STACK_LIMIT)
-            raise(ErrorCode::STACK_OVERFLOW);
-        while_stack[++while_depth] = line;
-    }
+void push_while(const ProgramLine* line) {
+    if (while_depth + 1 >= CONTROL_STACK_LIMIT)
+        raise(ErrorCode::STACK_OVERFLOW);
+    while_stack[++while_depth] = line;
 }
-const ProgramLine* decide_while(const ProgramLine* line, bool holds) {
-    if (holds)
-        return line->next;
+const ProgramLine* leave_while(const ProgramLine* line) {
     LoopCache& cache = loop_caches[line->index];
     if (cache.wend_line == UNKNOWN)
         cache.wend_line = search_wend(line);
@@ -162,8 +148,8 @@ const ProgramLine* decide_while(const ProgramLine* line, bool holds) {
     return cache.wend_line->next;
 }
 const ProgramLine* execute_while(const ProgramLine* line, Position position) {
-    enter_while(line);
-    return decide_while(line, evaluate_number(statement_span(position, TOKEN_REM, 0)) != 0);
+    enter_while_loop(line);
+    return decide_while_loop(line, evaluate_number(statement_span(position, TOKEN_REM, 0)) != 0);
 }
 
 const ProgramLine* execute_wend() {

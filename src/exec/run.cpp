@@ -102,7 +102,7 @@ const ProgramLine* dispatch_line(const ProgramLine* line) {
         case TOKEN_ELSE: return execute_else(line, p + 1);
         case TOKEN_ENDIF: return line->next;
         case TOKEN_FOR: return execute_for(line, p + 1);
-        case TOKEN_NEXT: return execute_next(line);
+        case TOKEN_NEXT: return next_for_loop(line);
         case TOKEN_GOTO: return execute_goto(line, p + 1);
         case TOKEN_GOSUB: return execute_gosub(line, p + 1);
         case TOKEN_RETURN: return execute_return();
@@ -132,7 +132,7 @@ const ProgramLine* dispatch_line(const ProgramLine* line) {
         }
         case TOKEN_REM: return line->next;
         case TOKEN_WHILE: return execute_while(line, p + 1);
-        case TOKEN_WEND: return execute_wend();
+        case TOKEN_WEND: return wend_loop();
         case TOKEN_REPEAT: return execute_repeat(line);
         case TOKEN_UNTIL: return execute_until(line, p + 1);
         case TOKEN_SEND: after = execute_send(p + 1); break;

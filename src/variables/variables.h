@@ -48,7 +48,7 @@ std::uint16_t find_variable(std::string_view name, SlotType type);
 std::uint16_t create_variable(std::string_view name, SlotType type);
 // Brings `index` into the dimensioned range and returns it; returns -1 (index unchanged) for an array that
 // was never dimensioned.
-inline int clamp_index(std::uint16_t slot, std::int16_t& index) {
+[[gnu::always_inline]] inline int clamp_index(std::uint16_t slot, std::int16_t& index) {
     const VariableSlot& variable = variable_table[slot];
     if (variable.dimension < 0)
         return -1;
