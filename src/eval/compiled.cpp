@@ -133,6 +133,7 @@ struct Instruction {
     // A step that hands the line to the executor: the line it went on at last, and that line's first step.
     mutable const driver::ProgramLine* last_line = nullptr;
     mutable const Instruction* last_code = nullptr;
+    const void* run = nullptr; // where the runner carries out `op` (set once the list is final)
 };
 
 } // namespace
@@ -727,6 +728,8 @@ const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
 
 namespace {
 std::int32_t execute(const Instruction* code, bool is_string, const driver::ProgramLine** line);
+// The runner's address of each operation, by Op; execute(nullptr, ...) fills it in.
+const void* const* operation_addresses = nullptr;
 } // namespace
 
 void forget_compiled() { cache.clear(); }
@@ -749,7 +752,10 @@ std::int32_t* number_of(std::uint16_t slot) { return &variables::variable_table[
 // Points every step at the values it reads and writes: number variables (the table never moves) and its own
 // constants. Runs once the list is in its final place.
 void resolve_cells(std::vector<Instruction>& code) {
+    if (operation_addresses == nullptr)
+        execute(nullptr, false, nullptr);
     for (Instruction& instruction : code) {
+        instruction.run = operation_addresses[static_cast<std::size_t>(instruction.op)];
         Op plain = Op::END;
         const int form = operator_form(instruction.op, plain);
         const bool right_constant = (instruction.operands & RIGHT_IS_CONSTANT) != 0;
@@ -887,12 +893,16 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
     std::string_view right;
     const Instruction* ip = code;
     const driver::ProgramLine* next = nullptr;
-#define DISPATCH() goto* LABELS[static_cast<std::size_t>(ip->op)]
+#define DISPATCH() goto* ip->run
 #define NEXT_STEP()                                                                                             \
     do {                                                                                                        \
         ++ip;                                                                                                   \
         DISPATCH();                                                                                             \
     } while (false)
+    if (code == nullptr) {
+        operation_addresses = LABELS;
+        return 0;
+    }
     DISPATCH();
 
 run_CONST:
