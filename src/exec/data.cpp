@@ -1,6 +1,8 @@
 // exec/data.cpp: "restore" and "read", and the data pointer that walks the items of chained data lines.
 #include "exec/exec_internal.h"
 
+#include <vector>
+
 namespace corvane::exec {
 
 namespace {
@@ -8,11 +10,7 @@ namespace {
 using namespace tokenizer;
 using eval::ErrorCode;
 
-// Where the next data item starts; both null when no data are available.
-const ProgramLine* data_line = nullptr;
-Position data_position = nullptr;
-
-enum class ItemKind { NONE, NUMBER, TEXT };
+enum class ItemKind : std::uint8_t { NONE, NUMBER, TEXT };
 
 struct DataItem {
     ItemKind kind = ItemKind::NONE;
@@ -20,36 +18,34 @@ struct DataItem {
     std::string_view text;
 };
 
-// Points the data pointer behind the data token of `line`, or empties it when the line has none.
-void point_at_data(const ProgramLine* line) {
-    const int offset = line == nullptr ? -1 : data_offset(line);
-    if (offset < 0) {
-        data_line = nullptr;
-        data_position = nullptr;
-        return;
-    }
-    data_line = line;
-    data_position = line->token_string() + offset;
-}
+// The items of one data line, decoded on first use: a line's token string never changes during a run, so
+// each item is cut and decoded once. After the last one the pointer moves into the following line.
+struct DataLine {
+    bool decoded = false;
+    std::vector<DataItem> items;
+};
+std::vector<DataLine> data_lines;
 
-// Takes the next item and moves the pointer past it, into the directly following line when it holds data.
-DataItem next_data_item() {
+// Where the next data item is: its line and its place in that line's items; no line when no data are
+// available.
+const ProgramLine* data_line = nullptr;
+std::size_t data_item = 0;
+const std::vector<DataItem>* data_items = nullptr;
+
+// The item at `position` and the position after it: an item runs up to ',', ';', the else token, the rem
+// token or the end; a text item is the text up to the next quote, or to the item's end when the literal is
+// not closed. `more` tells whether another item follows on the line.
+DataItem cut_item(Position position, Position& after, bool& more) {
     DataItem item;
-    if (data_line == nullptr)
-        return item;
-    const auto cut = extract_argument(data_position);
+    const auto cut = extract_argument(position);
     Position p = end_of(cut);
     if (*p != 0 && *p != TOKEN_REM)
         ++p; // a comma, a semicolon or an else token
-    if (*p != 0 && *p != TOKEN_REM)
-        data_position = p;
-    else
-        point_at_data(data_line->next);
-
+    more = *p != 0 && *p != TOKEN_REM;
+    after = p;
     if (cut.empty())
         return item;
     if (cut[0] == '"') {
-        // The text up to the next quote, or to the end of the item when the literal is not closed.
         std::size_t length = 0;
         while (1 + length < cut.size() && cut[1 + length] != '"')
             ++length;
@@ -62,11 +58,44 @@ DataItem next_data_item() {
     return item;
 }
 
+// Points the data pointer at the first item of `line`, or empties it when the line has no data token.
+void point_at_data(const ProgramLine* line) {
+    const int offset = line == nullptr ? -1 : data_offset(line);
+    if (offset < 0) {
+        data_line = nullptr;
+        data_items = nullptr;
+        return;
+    }
+    DataLine& decoded = data_lines[line->index];
+    if (!decoded.decoded) {
+        Position p = line->token_string() + offset;
+        for (bool more = true; more;)
+            decoded.items.push_back(cut_item(p, p, more));
+        decoded.decoded = true;
+    }
+    data_line = line;
+    data_item = 0;
+    data_items = &decoded.items;
+}
+
+// Takes the next item and moves the pointer past it, into the directly following line after a line's last.
+DataItem next_data_item() {
+    if (data_line == nullptr)
+        return {};
+    const DataItem item = (*data_items)[data_item];
+    if (++data_item == data_items->size())
+        point_at_data(data_line->next);
+    return item;
+}
+
 } // namespace
 
 void reset_data_state() {
     data_line = nullptr;
-    data_position = nullptr;
+    data_items = nullptr;
+    data_item = 0;
+    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    data_lines.assign(count, DataLine{});
 }
 
 Position execute_restore(const ProgramLine* line, Position position) {
