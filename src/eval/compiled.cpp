@@ -79,6 +79,9 @@ constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_
     X(STR_SET_NATIVE)   /* accumulated = the string function `code` on its computed arguments */                \
     X(STR_RIGHT_NATIVE) /* right = the same */                                                                  \
     X(STR_ARG)     /* the text of the level below becomes argument text `value` of this level's call */         \
+    X(STR_ARG_VAR)     /* argument text `value` is the string variable slot itself (nothing changes it) */     \
+    X(STR_ARG_LITERAL) /* argument text `value` is the literal at position, of `left_value` bytes */            \
+    X(STR_APPEND_VAR)  /* the string variable slot gets `right` appended, cut at the string limit */            \
     X(STR_APPEND)  /* accumulated += right */                                                                   \
     X(STR_COMPARE) /* the level's value = accumulated <code> right, as 1 or 0 */                                \
     X(STR_VALUE)   /* push the level's value (its last comparison decided the kind) */                          \
@@ -481,11 +484,20 @@ class Translator {
                 return false;
             if (kind == Kind::NUMBER) {
                 ++numbers;
-            } else {
-                Instruction argument{Op::STR_ARG};
-                argument.level = call.level;
-                argument.value = texts++;
-                emit(argument);
+            } else if (emitting_) {
+                // An argument that is a plain variable or literal is used where it lies, without a copy.
+                Instruction& last = code_.back();
+                if ((last.op == Op::STR_SET_VAR || last.op == Op::STR_SET_LITERAL) && last.level == call.level + 1) {
+                    last.op = last.op == Op::STR_SET_VAR ? Op::STR_ARG_VAR : Op::STR_ARG_LITERAL;
+                    last.left_value = last.value;
+                    last.value = texts++;
+                    last.level = call.level;
+                } else {
+                    Instruction argument{Op::STR_ARG};
+                    argument.level = call.level;
+                    argument.value = texts++;
+                    emit(argument);
+                }
             }
         }
         call.value = numbers;
@@ -782,6 +794,33 @@ void resolve_cells(std::vector<Instruction>& code) {
     }
 }
 
+bool is_string_operand(Op op) {
+    return op == Op::STR_RIGHT_LITERAL || op == Op::STR_RIGHT_VAR || op == Op::STR_RIGHT_ELEMENT ||
+           op == Op::STR_RIGHT_CALL || op == Op::STR_RIGHT_NATIVE;
+}
+
+// Whether the steps from `i` are "s$ = s$ + x" for a string variable s$: the variable taken as the outermost
+// text, the operand x (computed by steps at deeper levels), one append, and the store back into s$. Returns
+// the place of x's last step, or 0.
+std::size_t appended_operand(const std::vector<Instruction>& code, std::size_t i, const std::vector<bool>& targeted) {
+    const Instruction& first = code[i];
+    if (first.op != Op::STR_SET_VAR || first.level != 1 ||
+        variables::variable_table[first.slot].type != variables::SlotType::STRING)
+        return 0;
+    std::size_t k = i + 1;
+    for (; k < code.size() && !(is_string_operand(code[k].op) && code[k].level == 1); ++k)
+        if (code[k].level == 1 || targeted[k])
+            return 0;
+    if (k + 2 >= code.size() || code[k].level != 1 || targeted[k] || targeted[k + 1] || targeted[k + 2])
+        return 0;
+    const Instruction& append = code[k + 1];
+    const Instruction& store = code[k + 2];
+    if (append.op != Op::STR_APPEND || append.level != 1 || store.op != Op::STORE_CONVERTED || store.code != 1 ||
+        store.level != 0 || store.slot != first.slot)
+        return 0;
+    return k;
+}
+
 bool is_fused_jump(Op op) {
     Op plain = Op::END;
     const int form = operator_form(op, plain);
@@ -810,6 +849,20 @@ void fuse_statements(std::vector<Instruction>& code) {
     std::vector<std::uint32_t> moved(code.size() + 1, 0);
     for (std::size_t i = 0; i < code.size(); ++i) {
         moved[i] = static_cast<std::uint32_t>(fused.size());
+        if (const std::size_t right = appended_operand(code, i, targeted); right != 0) {
+            // "s$ = s$ + x": x is appended to the variable where it lies, instead of copying the variable
+            // out and back. The steps that compute x follow the first step unchanged.
+            for (std::size_t k = i + 1; k <= right; ++k) {
+                moved[k] = static_cast<std::uint32_t>(fused.size());
+                fused.push_back(code[k]);
+            }
+            Instruction append{Op::STR_APPEND_VAR};
+            append.slot = code[i].slot;
+            fused.push_back(append);
+            moved[right + 1] = moved[right + 2] = static_cast<std::uint32_t>(fused.size() - 1);
+            i = right + 2;
+            continue;
+        }
         Instruction step = code[i];
         std::size_t taken = 0; // further steps folded into this one
         Op plain = Op::END;
@@ -1044,6 +1097,19 @@ run_STR_ARG: {
     char* buffer = call.arguments[ip->value];
     std::memcpy(buffer, argument.accumulated, argument.accumulated_length);
     call.argument_views[ip->value] = {buffer, argument.accumulated_length};
+    NEXT_STEP();
+}
+run_STR_ARG_VAR:
+    level_texts[ip->level].argument_views[ip->value] = variables::variable_table[ip->slot].text;
+    NEXT_STEP();
+run_STR_ARG_LITERAL:
+    level_texts[ip->level].argument_views[ip->value] = {reinterpret_cast<const char*>(ip->position),
+                                                        static_cast<std::size_t>(ip->left_value)};
+    NEXT_STEP();
+run_STR_APPEND_VAR: {
+    std::string& text = variables::variable_table[ip->slot].text;
+    const std::size_t room = MAX_STRING_LENGTH - text.size();
+    text.append(right.data(), right.size() < room ? right.size() : room);
     NEXT_STEP();
 }
 run_STR_APPEND: {

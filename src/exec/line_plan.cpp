@@ -215,12 +215,10 @@ void reset_line_plans() {
         line->plan = nullptr;
 }
 
-const eval::LineProgram* planned_program(const ProgramLine* line) {
-    LinePlan& plan = line_plans[line->index];
-    if (plan.state == PlanState::PLANNED)
-        return plan.program.get();
-    if (plan.state == PlanState::NONE)
-        return nullptr;
+namespace {
+// Makes the plan of a line seen for the first time; kept apart from the lookup, which runs for every
+// dispatched line.
+[[gnu::noinline]] const eval::LineProgram* make_plan(const ProgramLine* line, LinePlan& plan) {
     static const bool disabled = std::getenv("CORVANE_WALK") != nullptr;
     plan.state = PlanState::NONE;
     if (disabled)
@@ -235,6 +233,16 @@ const eval::LineProgram* planned_program(const ProgramLine* line) {
     plan.program = std::move(program);
     line->plan = plan.program.get();
     return plan.program.get();
+}
+} // namespace
+
+const eval::LineProgram* planned_program(const ProgramLine* line) {
+    if (line->plan != nullptr)
+        return static_cast<const eval::LineProgram*>(line->plan);
+    LinePlan& plan = line_plans[line->index];
+    if (plan.state == PlanState::NONE)
+        return nullptr;
+    return make_plan(line, plan);
 }
 
 const ProgramLine* run_line_handler(LineHandler handler, const ProgramLine* line, Position position) {

@@ -5,6 +5,7 @@
 #include "variables/variables.h"
 
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 
 namespace corvane::exec {
@@ -61,6 +62,21 @@ void store_value(std::uint16_t slot, std::int16_t index, std::int32_t value) {
     }
 }
 
+namespace {
+// Replaces the text of a string variable; within its capacity the buffer is kept and no general replace is
+// needed. The text may be part of that very buffer (then it is no longer than the old text, so the resize
+// only shortens and moves nothing), hence the move.
+void assign_text(std::string& target, std::string_view text) {
+    if (text.size() > target.capacity()) {
+        target.assign(text);
+        return;
+    }
+    const char* source = text.data();
+    target.resize(text.size());
+    std::memmove(target.data(), source, text.size());
+}
+} // namespace
+
 void store_value(std::uint16_t slot, std::int16_t index, std::string_view text) {
     variables::VariableSlot& variable = variables::variable_table[slot];
     // A string holds at most MAX_STRING_LENGTH bytes; a longer text (a long typed line) is cut, as every
@@ -69,8 +85,8 @@ void store_value(std::uint16_t slot, std::int16_t index, std::string_view text) 
     switch (variable.type) {
     case SlotType::NUMBER: variable.number = text_to_number(text); break;
     case SlotType::NUMBER_ARRAY: variable.numbers[index] = text_to_number(text); break;
-    case SlotType::STRING: variable.text.assign(kept); break;
-    case SlotType::STRING_ARRAY: variable.texts[index].assign(kept); break;
+    case SlotType::STRING: assign_text(variable.text, kept); break;
+    case SlotType::STRING_ARRAY: assign_text(variable.texts[index], kept); break;
     case SlotType::FREE: break;
     }
 }

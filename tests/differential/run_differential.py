@@ -123,35 +123,50 @@ class Generator:
                  'e$[1] = "one"', 'e$[2] = "TWO"']
         for _ in range(self.rng.randint(5, 25)):
             r = self.rng.random()
-            if r < 0.55:
+            if r < 0.5:
                 # Through an assignment: a print item is cut at the first ")" of a function call.
                 lines.append(f"r$ = {self.expression()}")
                 lines.append("print r$")
-            elif r < 0.7:
+            elif r < 0.62:
                 lines.append(f"{self.rng.choice(NUMERIC_VARS)} = {self.number()}")
-            elif r < 0.8:
+            elif r < 0.7:
                 lines.append(f"{self.rng.choice(STRING_VARS)} = {self.string()}")
-            elif r < 0.87:
+            elif r < 0.74:
+                # A string grown by appending to itself, up to the string limit and past it.
+                v = self.rng.choice(STRING_VARS)
+                lines.append(f"for k = 1 to {self.rng.choice(['1', '3', '12'])}")
+                lines.append(f"{v} = {v} + {self.rng.choice([self.string(), v, 'mid$(s$ + t$ + u$, 1, 300)'])}")
+                lines.append("next")
+                lines.append(f"print length({v}); right$({v}, 5)")
+            elif r < 0.8:
                 lines.append(f"d[{self.number(0, True)}] = {self.number()}")
-            elif r < 0.9:
+            elif r < 0.82:
                 lines.append(f"if {self.number()} then print \"yes\" else print \"no\"")
-            elif r < 0.95:
+            elif r < 0.86:
                 # Assignments in both branches, and an element in one of them.
                 v = self.rng.choice(NUMERIC_VARS)
                 lines.append(f"if {self.number()} then {v} = {self.number()} else d[{self.number(0, True)}] = {self.number()}")
                 lines.append(f"if {self.comparison(0, False)} then s$ = {self.string()}")
                 lines.append(f"print {v}; d[1]; d[2]; s$")
-            elif r < 0.93:
-                # Loops whose bodies hold assignments and tests, and a block if with an else.
-                lines.append(f"for k = {self.rng.choice(['1', '3', 'a'])} to {self.rng.choice(['2', '4', 'b', '0'])} step {self.rng.choice(['1', '-1', '2'])}")
+            elif r < 0.92:
+                # Loops whose bodies hold assignments and tests, and a block if with an else. The label is
+                # unique: a jump to an earlier copy would repeat the program from there for ever.
+                done = f"kdone{len(lines)}"
+                # Only bounds whose step leads to the limit: a loop that moves away from it runs until the
+                # 32-bit value wraps.
+                start, limit, step = self.rng.choice([("1", "2", "1"), ("3", "4", "1"), ("1", "4", "2"), ("3", "1", "-1"),
+                                                      ("4", "0", "-2"), ("0", "a and 3", "1"), ("2", "2", "5")])
+                lines.append(f"for k = {start} to {limit} step {step}")
                 lines.append(f"n = n + {self.number(2)}")
                 lines.append(f"if k > 2 then n = n - k else d[k] = n")
-                lines.append("if k == 1 then goto kdone")
+                lines.append(f"if k == 1 then goto {done}")
                 lines.append("next")
-                lines.append("kdone:")
+                lines.append(f"{done}:")
                 lines.append("w = 0")
-                lines.append(f"while w < {self.rng.choice(['0', '2', '3'])}")
+                # Each condition is bounded by w, so the loop ends whatever the body assigns.
+                lines.append(f"while {self.rng.choice(['w < 0', 'w < 2', '(w < 3) and (d[w] < 3)', '(w < 4) and (w + a > 4)'])}")
                 lines.append(f"{self.rng.choice(NUMERIC_VARS)} = {self.number(2)}")
+                lines.append(f"d[w + 1] = d[w] + {self.number(1)}")
                 lines.append("w = w + 1")
                 lines.append("wend")
                 lines.append(f"if {self.number(2)}")
@@ -160,7 +175,7 @@ class Generator:
                 lines.append("n = n - 100")
                 lines.append("endif")
                 lines.append("print n; w; k")
-            elif r < 0.97:
+            elif r < 0.96:
                 label = f"skip{len(lines)}"
                 lines.append(f"if {self.number()} then goto {label} else gosub bump")
                 lines.append(f"n = n + {self.number()}")
