@@ -98,6 +98,7 @@ constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_
     X(WHILE_LEAVE)      /* the condition of "while" failed: the executor leaves the loop; ends the line */      \
     X(HANDLER)          /* the executor runs statement `code` at position; ends the line */                     \
     X(NEXT_LINE)        /* the line is done: its successor runs next */                                         \
+    X(NEXT_LINE_INTO_NEXT) /* the same, for a successor whose first statement is "next": its step runs here */  \
     X(END)
 
 enum class Op : std::uint8_t {
@@ -136,7 +137,9 @@ struct Instruction {
     // A step that hands the line to the executor: the line it went on at last, and that line's first step.
     mutable const driver::ProgramLine* last_line = nullptr;
     mutable const Instruction* last_code = nullptr;
-    const void* run = nullptr; // where the runner carries out `op` (set once the list is final)
+    // Where the runner carries out `op`: set once the list is final; a NEXT_LINE whose successor turns out
+    // to be a "next" line is switched to NEXT_LINE_INTO_NEXT.
+    mutable const void* run = nullptr;
 };
 
 } // namespace
@@ -626,10 +629,13 @@ constinit std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts{};
 [[gnu::always_inline]] inline std::int32_t& element_of(variables::VariableSlot* array, std::int32_t raw_index) {
     const int index = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw_index));
     const int dimension = array->dimension;
+    // One unsigned test passes every index inside the bounds; below 0, above the bound and the array that
+    // was never dimensioned (bound -1, no elements) all take the slow path.
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(dimension + 1)) [[likely]]
+        return array->numbers[static_cast<std::size_t>(index)];
     if (dimension < 0)
         report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-    const int clamped = index < 0 ? 0 : (index > dimension ? dimension : index);
-    return array->numbers[static_cast<std::size_t>(clamped)];
+    return array->numbers[index < 0 ? 0 : static_cast<std::size_t>(dimension)];
 }
 
 std::string_view element_text(std::uint16_t slot, std::int32_t raw_index) {
@@ -926,6 +932,15 @@ std::int32_t run_compiled(const CompiledExpression& expression) {
 
 namespace {
 
+// The first step of the program of a line being entered, made now if the line is new; null for a line
+// without one, which the executor dispatches.
+[[gnu::noinline]] const Instruction* first_step(const driver::ProgramLine* line) {
+    const auto* program = static_cast<const LineProgram*>(line->plan);
+    if (program == nullptr && (program = exec::planned_program(line)) == nullptr)
+        return nullptr;
+    return program->code.data();
+}
+
 // Runs an expression (`line` null), or line programs one after another from *line: each line's successor is
 // found, its per-line service done, and its plan run, until a line has none; *line is then that line.
 // Each operation ends with its own jump to the next one (a jump table indexed by the operation), so the
@@ -945,8 +960,44 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
     int top = -1; // index of the top value
     std::string_view right;
     const Instruction* ip = code;
+    const driver::ProgramLine* here = line != nullptr ? *line : nullptr; // the line whose program runs
     const driver::ProgramLine* next = nullptr;
 #define DISPATCH() goto* ip->run
+    // Entering a line, as the dispatcher does: it becomes the current line, a pending break is taken and the
+    // network is serviced.
+#define LINE_SERVICE(entered)                                                                                   \
+    do {                                                                                                        \
+        current_line = (entered);                                                                               \
+        if (console::break_requested)                                                                           \
+            console::handle_break();                                                                            \
+        net::net_poll_if_active();                                                                              \
+    } while (false)
+    // After a statement of the executor, which chose line `next`: that line starts here. A loop goes back to
+    // the same line again and again, so the step keeps the last line it went to and that line's first step.
+    // Each statement has its own copy, so that the processor predicts each one's way on by itself.
+#define ENTER_CHOSEN_LINE()                                                                                     \
+    do {                                                                                                        \
+        const Instruction* from = ip;                                                                           \
+        here = next;                                                                                            \
+        if (next == nullptr) {                                                                                  \
+            *line = nullptr;                                                                                    \
+            return 0;                                                                                           \
+        }                                                                                                       \
+        LINE_SERVICE(next);                                                                                     \
+        if (from->last_line != next) [[unlikely]] {                                                             \
+            const Instruction* first = first_step(next);                                                        \
+            if (first == nullptr) {                                                                             \
+                *line = next;                                                                                   \
+                return 0;                                                                                       \
+            }                                                                                                   \
+            from->last_line = next;                                                                             \
+            from->last_code = first;                                                                            \
+        }                                                                                                       \
+        code = from->last_code;                                                                                 \
+        ip = code;                                                                                              \
+        top = -1;                                                                                               \
+        DISPATCH();                                                                                             \
+    } while (false)
 #define NEXT_STEP()                                                                                             \
     do {                                                                                                        \
         ++ip;                                                                                                   \
@@ -1161,65 +1212,53 @@ run_JUMP_IF_FALSE:
     ip = stack[top--] == 0 ? code + ip->value : ip + 1;
     DISPATCH();
 run_NEXT:
-    next = exec::next_for_loop(*line);
-    goto next_line;
+    next = exec::next_for_loop(here);
+    ENTER_CHOSEN_LINE();
 run_WEND:
     next = exec::wend_loop();
-    goto next_line;
+    ENTER_CHOSEN_LINE();
 run_WHILE_ENTER:
-    exec::enter_while_loop(*line);
+    exec::enter_while_loop(here);
     NEXT_STEP(); // the condition follows in the same line
 run_WHILE_LEAVE:
-    next = exec::leave_while(*line);
-    goto next_line;
+    next = exec::leave_while(here);
+    ENTER_CHOSEN_LINE();
 run_HANDLER:
-    next = exec::run_line_handler(static_cast<LineHandler>(ip->code), *line, ip->position);
-    goto next_line;
+    next = exec::run_line_handler(static_cast<LineHandler>(ip->code), here, ip->position);
+    ENTER_CHOSEN_LINE();
 run_NEXT_LINE: {
     // The usual way from line to line: the successor is fixed, and so is its program once it has one.
     const Instruction* from = ip;
     next = from->successor;
-    *line = next;
-    if (next == nullptr)
+    here = next;
+    if (next == nullptr) {
+        *line = nullptr;
         return 0;
-    current_line = next;
-    if (console::break_requested)
-        console::handle_break();
-    net::net_poll_if_active();
-    if (from->successor_code == nullptr) {
-        const auto* program = static_cast<const LineProgram*>(next->plan);
-        if (program == nullptr && (program = exec::planned_program(next)) == nullptr)
+    }
+    LINE_SERVICE(next);
+    if (from->successor_code == nullptr) [[unlikely]] {
+        const Instruction* first = first_step(next);
+        if (first == nullptr) {
+            *line = next;
             return 0;
-        from->successor_code = program->code.data();
+        }
+        from->successor_code = first;
+        if (first->op == Op::NEXT) // from now on the loop step runs without entering the "next" line
+            from->run = &&run_NEXT_LINE_INTO_NEXT;
     }
     code = from->successor_code;
     ip = code;
     top = -1;
     DISPATCH();
 }
-next_line : {
-    // After a statement of the executor: the line it chose starts here, as in the dispatcher (current line,
-    // break check, network service). A loop goes back to the same line again and again, so the step keeps
-    // the last line it went to and that line's first step.
-    const Instruction* from = ip;
-    *line = next;
-    if (next == nullptr)
-        return 0;
-    current_line = next;
-    if (console::break_requested)
-        console::handle_break();
-    net::net_poll_if_active();
-    if (from->last_line != next) {
-        const auto* program = static_cast<const LineProgram*>(next->plan);
-        if (program == nullptr && (program = exec::planned_program(next)) == nullptr)
-            return 0;
-        from->last_line = next;
-        from->last_code = program->code.data();
-    }
-    code = from->last_code;
-    ip = code;
-    top = -1;
-    DISPATCH();
+run_NEXT_LINE_INTO_NEXT: {
+    // The successor is a "next" line (its program is known): it becomes the current line and is serviced as
+    // always, and its loop step runs here; that step's own record keeps the way back to the loop's body.
+    here = ip->successor;
+    LINE_SERVICE(here);
+    ip = ip->successor_code;
+    next = exec::next_for_loop(here);
+    ENTER_CHOSEN_LINE();
 }
 run_END:
     if (is_string) {
@@ -1232,6 +1271,8 @@ run_END:
     }
     result_is_string = false;
     return stack[top];
+#undef ENTER_CHOSEN_LINE
+#undef LINE_SERVICE
 #undef NEXT_STEP
 #undef DISPATCH
 }

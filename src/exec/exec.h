@@ -55,12 +55,12 @@ const eval::LineProgram* planned_program(const driver::ProgramLine* line);
 inline constexpr int CONTROL_STACK_LIMIT = 20;
 struct ForEntry {
     const driver::ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
+    std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
     std::uint16_t slot = 0;
     std::int16_t index = 0; // element of an array loop variable, 0 otherwise
-    std::int32_t start = 0;
+    bool down = false;      // counting down: the start was greater than the limit
     std::int32_t limit = 0;
     std::int32_t step = 1;
-    std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
 };
 extern std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack;
 extern int for_depth;
@@ -76,12 +76,13 @@ const driver::ProgramLine* leave_while(const driver::ProgramLine* line);
 // "next" on line `line`: the test comes first, its direction from start and limit (never from the sign of
 // the step), then the step is added. Returns the line to run next.
 [[gnu::always_inline]] inline const driver::ProgramLine* next_for_loop(const driver::ProgramLine* line) {
-    if (for_depth == 0 || for_stack[static_cast<std::size_t>(for_depth)].cell == nullptr)
-        return execute_next(line);
     ForEntry& entry = for_stack[static_cast<std::size_t>(for_depth)];
-    const std::int32_t value = *entry.cell;
-    if (entry.start > entry.limit ? value > entry.limit : value < entry.limit) {
-        *entry.cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(entry.step));
+    std::int32_t* const cell = entry.cell;
+    if (cell == nullptr) // an array element, or the empty stack: entry 0 is never used and its cell stays null
+        return execute_next(line);
+    const std::int32_t value = *cell;
+    if (entry.down ? value > entry.limit : value < entry.limit) {
+        *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(entry.step));
         return entry.resume;
     }
     --for_depth;
