@@ -49,6 +49,12 @@ using variables::SlotType;
     X(GREATER_EQUAL, OP_GREATER_EQUAL, left >= right ? 1 : 0)                                                  \
     X(GREATER, OP_GREATER, left > right ? 1 : 0)
 
+// Operators that no token names: an operator's form is switched to one of these once its operands are known.
+#define DERIVED_OPERATORS(X)                                                                                    \
+    X(MOD_BY_CONSTANT, OP_MOD, remainder_by(left, ip->multiplier, right)) /* divisor a constant, not 0 */
+
+#define ALL_NUMERIC_OPERATORS(X) NUMERIC_OPERATORS(X) DERIVED_OPERATORS(X)
+
 constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
 
 // Every operation but the operator forms, in the order of the enum and of the runner's label table.
@@ -99,6 +105,7 @@ constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_
     X(HANDLER)          /* the executor runs statement `code` at position; ends the line */                     \
     X(NEXT_LINE)        /* the line is done: its successor runs next */                                         \
     X(NEXT_LINE_INTO_NEXT) /* the same, for a successor whose first statement is "next": its step runs here */  \
+    X(NEXT_LINE_INTO_WEND) /* the same for "wend" */                                                            \
     X(END)
 
 enum class Op : std::uint8_t {
@@ -107,7 +114,7 @@ enum class Op : std::uint8_t {
 #undef CORVANE_PLAIN_OP
 #define CORVANE_FUSED_OPS(name, code, expression)                                                               \
     name, name##_R, name##_LR, name##_R_STORE, name##_LR_STORE, name##_R_JUMP, name##_LR_JUMP,
-    NUMERIC_OPERATORS(CORVANE_FUSED_OPS)
+    ALL_NUMERIC_OPERATORS(CORVANE_FUSED_OPS)
 #undef CORVANE_FUSED_OPS
 };
 
@@ -131,6 +138,7 @@ struct Instruction {
     std::uint16_t left_slot = 0;
     std::uint8_t operands = 0;
     variables::VariableSlot* array = nullptr; // the array `slot` of an element step
+    std::uint64_t multiplier = 0;             // MOD_BY_CONSTANT: remainder_multiplier of the divisor
     // NEXT_LINE: the line that follows, and the first step of its program once it has one.
     const driver::ProgramLine* successor = nullptr;
     mutable const Instruction* successor_code = nullptr;
@@ -626,16 +634,20 @@ constinit std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts{};
 
 // The element of a number array at an index brought into its range: "Index out of Range" for an array never
 // dimensioned.
-[[gnu::always_inline]] inline std::int32_t& element_of(variables::VariableSlot* array, std::int32_t raw_index) {
+// The element index of `raw_index` (its low 16 bits, signed) in `array`, brought into range; "Index out of
+// Range" for an array that was never dimensioned. One unsigned test passes every index inside the bounds;
+// below 0, above the bound and the array without elements (bound -1) all take the slow path.
+[[gnu::always_inline]] inline std::size_t checked_index(const variables::VariableSlot* array, std::int32_t raw_index) {
     const int index = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw_index));
     const int dimension = array->dimension;
-    // One unsigned test passes every index inside the bounds; below 0, above the bound and the array that
-    // was never dimensioned (bound -1, no elements) all take the slow path.
     if (static_cast<unsigned>(index) < static_cast<unsigned>(dimension + 1)) [[likely]]
-        return array->numbers[static_cast<std::size_t>(index)];
+        return static_cast<std::size_t>(index);
     if (dimension < 0)
         report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-    return array->numbers[index < 0 ? 0 : static_cast<std::size_t>(dimension)];
+    return index < 0 ? 0 : static_cast<std::size_t>(dimension);
+}
+[[gnu::always_inline]] inline std::int32_t& element_of(variables::VariableSlot* array, std::int32_t raw_index) {
+    return array->numbers[checked_index(array, raw_index)];
 }
 
 std::string_view element_text(std::uint16_t slot, std::int32_t raw_index) {
@@ -773,10 +785,14 @@ void resolve_cells(std::vector<Instruction>& code) {
     if (operation_addresses == nullptr)
         execute(nullptr, false, nullptr);
     for (Instruction& instruction : code) {
-        instruction.run = operation_addresses[static_cast<std::size_t>(instruction.op)];
         Op plain = Op::END;
         const int form = operator_form(instruction.op, plain);
         const bool right_constant = (instruction.operands & RIGHT_IS_CONSTANT) != 0;
+        if (plain == Op::MOD && form > 0 && right_constant && instruction.value != 0) {
+            instruction.op = static_cast<Op>(static_cast<int>(Op::MOD_BY_CONSTANT) + form);
+            instruction.multiplier = remainder_multiplier(instruction.value);
+        }
+        instruction.run = operation_addresses[static_cast<std::size_t>(instruction.op)];
         instruction.array = &variables::variable_table[instruction.slot];
         switch (instruction.op) {
         case Op::LOAD:
@@ -932,6 +948,13 @@ std::int32_t run_compiled(const CompiledExpression& expression) {
 
 namespace {
 
+// A pending break, then the network's per-line step.
+[[gnu::noinline]] void service_line() {
+    if (console::break_requested)
+        console::handle_break();
+    net::net_poll_if_active();
+}
+
 // The first step of the program of a line being entered, made now if the line is new; null for a line
 // without one, which the executor dispatches.
 [[gnu::noinline]] const Instruction* first_step(const driver::ProgramLine* line) {
@@ -953,7 +976,7 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
 #define CORVANE_FUSED_LABELS(name, code, expression)                                                            \
     &&run_##name, &&run_##name##_R, &&run_##name##_LR, &&run_##name##_R_STORE, &&run_##name##_LR_STORE,        \
         &&run_##name##_R_JUMP, &&run_##name##_LR_JUMP,
-        NUMERIC_OPERATORS(CORVANE_FUSED_LABELS)
+        ALL_NUMERIC_OPERATORS(CORVANE_FUSED_LABELS)
 #undef CORVANE_FUSED_LABELS
     };
     std::int32_t stack[VALUE_STACK_SIZE + 1];
@@ -964,13 +987,12 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
     const driver::ProgramLine* next = nullptr;
 #define DISPATCH() goto* ip->run
     // Entering a line, as the dispatcher does: it becomes the current line, a pending break is taken and the
-    // network is serviced.
+    // network is serviced. One test covers both while neither has anything to do.
 #define LINE_SERVICE(entered)                                                                                   \
     do {                                                                                                        \
         current_line = (entered);                                                                               \
-        if (console::break_requested)                                                                           \
-            console::handle_break();                                                                            \
-        net::net_poll_if_active();                                                                              \
+        if ((console::break_requested | net::active_blocks) != 0) [[unlikely]]                                 \
+            service_line();                                                                                     \
     } while (false)
     // After a statement of the executor, which chose line `next`: that line starts here. A loop goes back to
     // the same line again and again, so the step keeps the last line it went to and that line's first step.
@@ -997,6 +1019,24 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
         ip = code;                                                                                              \
         top = -1;                                                                                               \
         DISPATCH();                                                                                             \
+    } while (false)
+    // "wend": back to the while line on top of the stack, which removes itself and pushes itself again. When
+    // that line starts with its "while" (its program's first step), both are left out: the entry stays, as
+    // the push would make it again (two equal entries are never adjacent, so the push always happens), and
+    // the condition runs at once.
+#define WEND_STEP()                                                                                             \
+    do {                                                                                                        \
+        next = exec::while_depth == 0 ? nullptr : exec::while_stack[static_cast<std::size_t>(exec::while_depth)];  \
+        if (next != nullptr && ip->last_line == next && ip->last_code->op == Op::WHILE_ENTER) {                 \
+            here = next;                                                                                        \
+            LINE_SERVICE(next);                                                                                 \
+            code = ip->last_code;                                                                               \
+            ip = code + 1;                                                                                      \
+            top = -1;                                                                                           \
+            DISPATCH();                                                                                         \
+        }                                                                                                       \
+        next = exec::wend_loop();                                                                               \
+        ENTER_CHOSEN_LINE();                                                                                    \
     } while (false)
 #define NEXT_STEP()                                                                                             \
     do {                                                                                                        \
@@ -1079,7 +1119,7 @@ run_COMPLEMENT:
         ip = (expression) == 0 ? code + ip->jump : ip + 1;                                                      \
         DISPATCH();                                                                                             \
     }
-    NUMERIC_OPERATORS(CORVANE_RUN_OPS)
+    ALL_NUMERIC_OPERATORS(CORVANE_RUN_OPS)
 #undef CORVANE_RUN_OPS
 run_CALL_NUMBER:
     expr_cursor = ip->position;
@@ -1180,18 +1220,14 @@ run_STR_COMPARE: {
 run_STR_VALUE:
     stack[++top] = level_texts[ip->level].value;
     NEXT_STEP();
-run_CHECK_INDEX: {
-    auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(stack[top]));
-    if (variables::clamp_index(ip->slot, index) < 0)
-        report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-    stack[top] = index;
+run_CHECK_INDEX:
+    stack[top] = static_cast<std::int32_t>(checked_index(ip->array, stack[top]));
     NEXT_STEP();
-}
 run_STORE_NUMBER:
     *ip->cell = stack[top--];
     NEXT_STEP();
 run_STORE_ELEMENT:
-    variables::variable_table[ip->slot].numbers[static_cast<std::size_t>(stack[top - 1])] = stack[top];
+    ip->array->numbers[static_cast<std::size_t>(stack[top - 1])] = stack[top];
     top -= 2;
     NEXT_STEP();
 run_STORE_ELEMENT_AT:
@@ -1215,8 +1251,7 @@ run_NEXT:
     next = exec::next_for_loop(here);
     ENTER_CHOSEN_LINE();
 run_WEND:
-    next = exec::wend_loop();
-    ENTER_CHOSEN_LINE();
+    WEND_STEP();
 run_WHILE_ENTER:
     exec::enter_while_loop(here);
     NEXT_STEP(); // the condition follows in the same line
@@ -1243,8 +1278,11 @@ run_NEXT_LINE: {
             return 0;
         }
         from->successor_code = first;
-        if (first->op == Op::NEXT) // from now on the loop step runs without entering the "next" line
+        // From now on a loop's closing step runs here, without dispatching into its line.
+        if (first->op == Op::NEXT)
             from->run = &&run_NEXT_LINE_INTO_NEXT;
+        else if (first->op == Op::WEND)
+            from->run = &&run_NEXT_LINE_INTO_WEND;
     }
     code = from->successor_code;
     ip = code;
@@ -1260,6 +1298,11 @@ run_NEXT_LINE_INTO_NEXT: {
     next = exec::next_for_loop(here);
     ENTER_CHOSEN_LINE();
 }
+run_NEXT_LINE_INTO_WEND:
+    here = ip->successor;
+    LINE_SERVICE(here);
+    ip = ip->successor_code;
+    WEND_STEP();
 run_END:
     if (is_string) {
         const LevelTexts& texts = level_texts[1];
@@ -1271,6 +1314,7 @@ run_END:
     }
     result_is_string = false;
     return stack[top];
+#undef WEND_STEP
 #undef ENTER_CHOSEN_LINE
 #undef LINE_SERVICE
 #undef NEXT_STEP

@@ -175,6 +175,23 @@ constexpr std::int32_t wrap_negate(std::int32_t value) {
     return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(value));
 }
 
+// "mod" by a divisor fixed in advance, without a division: with the multiplier ceil(2^64 / |d|) the remainder
+// of |left| is the high half of (multiplier * |left| mod 2^64) * |d|, exact for every 32-bit dividend and
+// divisor (Lemire, Kaser and Kurz, "Faster remainder by direct computation"). The sign follows the dividend,
+// as with %. A divisor of 1 or -1 has multiplier 0 and gives 0; 0 has none and is never passed.
+constexpr std::uint32_t magnitude(std::int32_t value) {
+    return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+}
+constexpr std::uint64_t remainder_multiplier(std::int32_t divisor) {
+    return UINT64_MAX / magnitude(divisor) + 1;
+}
+inline std::int32_t remainder_by(std::int32_t left, std::uint64_t multiplier, std::int32_t divisor) {
+    const std::uint64_t fraction = multiplier * magnitude(left);
+    const auto remainder =
+        static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * magnitude(divisor)) >> 64);
+    return left < 0 ? wrap_negate(static_cast<std::int32_t>(remainder)) : static_cast<std::int32_t>(remainder);
+}
+
 // Applies the binary numeric operator `code` ("Syntax" for any other byte, "Divide by zero" for a zero divisor).
 // Inline: the walk and the translated forms both spend much of their time here.
 inline std::int32_t apply_operator(std::uint8_t code, std::int32_t left, std::int32_t right) {

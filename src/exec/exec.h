@@ -58,8 +58,11 @@ struct ForEntry {
     std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
     std::uint16_t slot = 0;
     std::int16_t index = 0; // element of an array loop variable, 0 otherwise
-    bool down = false;      // counting down: the start was greater than the limit
-    std::int32_t limit = 0;
+    // The test of "next" as one comparison: counting up, the loop goes on while value < limit; counting down
+    // (start greater than limit), while value > limit, which is ~value < ~limit. So with `flip` all ones when
+    // counting down, 0 otherwise, it goes on while (value ^ flip) < flipped_limit.
+    std::int32_t flip = 0;
+    std::int32_t flipped_limit = 0;
     std::int32_t step = 1;
 };
 extern std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack;
@@ -81,7 +84,7 @@ const driver::ProgramLine* leave_while(const driver::ProgramLine* line);
     if (cell == nullptr) // an array element, or the empty stack: entry 0 is never used and its cell stays null
         return execute_next(line);
     const std::int32_t value = *cell;
-    if (entry.down ? value > entry.limit : value < entry.limit) {
+    if ((value ^ entry.flip) < entry.flipped_limit) {
         *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(entry.step));
         return entry.resume;
     }

@@ -107,8 +107,9 @@ const ProgramLine* execute_for(const ProgramLine* line, Position position) {
     store_value(entry.slot, entry.index, first);
 
     const auto limit = statement_span(p + 1, TOKEN_REM, TOKEN_STEP);
-    entry.limit = evaluate_number(limit);
-    entry.down = first > entry.limit;
+    const std::int32_t last = evaluate_number(limit);
+    entry.flip = first > last ? -1 : 0;
+    entry.flipped_limit = last ^ entry.flip;
     p = end_of(limit);
     if (*p == TOKEN_STEP)
         entry.step = evaluate_number(statement_span(p + 1, TOKEN_REM, 0));
@@ -125,7 +126,7 @@ const ProgramLine* execute_next(const ProgramLine* line) {
     const ForEntry& entry = for_stack[for_depth];
     std::int32_t& cell = loop_cell(entry);
     // The direction comes from start and limit, never from the sign of the step; the test comes first.
-    const bool go_on = entry.down ? cell > entry.limit : cell < entry.limit;
+    const bool go_on = (cell ^ entry.flip) < entry.flipped_limit;
     if (go_on) {
         cell = wrap_add(cell, entry.step);
         return entry.resume;

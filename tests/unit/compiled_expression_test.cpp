@@ -6,6 +6,7 @@
 
 #include "eval/compiled.h"
 #include "eval/eval.h"
+#include "eval/eval_internal.h"
 #include "tokenizer/tokenizer.h"
 #include "variables/variables.h"
 
@@ -120,6 +121,9 @@ TEST_F(CompiledExpressionTest, TranslatedFormsAgreeWithTheWalk) {
         "c * c",
         "-2147483648 / -1",
         "-2147483648 mod -1",
+        "c mod 1000003 + b mod 7 + a mod 1",
+        "(c + 1) mod 2147483647",
+        "(c + 1) mod 65536 + d[2] mod 3",
         "(((a)))",
         "((a + b) * (a - b)) / 2",
         "1 * 1 + 1 * 1 + 1 * 1 + 1 * 1 + 1 * 1",
@@ -181,6 +185,20 @@ TEST_F(CompiledExpressionTest, ErrorsTheWalkReportsAreLeftToIt) {
         SCOPED_TRACE(expression);
         EXPECT_EQ(eval::find_compiled(span_of(expression)), nullptr);
     }
+}
+
+// "mod" by a constant divisor runs without a division; it must give what % gives, at the ends of the range too.
+TEST(RemainderByConstant, AgreesWithTheDivision) {
+    const std::int32_t dividends[] = {INT32_MIN, INT32_MIN + 1, -1000004, -65537, -17, -16, -1, 0, 1, 16,
+                                      17,        25,            26,       65536,  1000003, 123456789, INT32_MAX - 1, INT32_MAX};
+    const std::int32_t divisors[] = {1,     -1,    2,         3,        7,       17,        26,       1000,
+                                     65537, 1000003, INT32_MAX, INT32_MIN, -3, -17, 1 << 30, -(1 << 16)};
+    for (const std::int32_t divisor : divisors)
+        for (const std::int32_t dividend : dividends) {
+            const std::int32_t expected = divisor == -1 ? 0 : dividend % divisor;
+            EXPECT_EQ(eval::remainder_by(dividend, eval::remainder_multiplier(divisor), divisor), expected)
+                << dividend << " mod " << divisor;
+        }
 }
 
 } // namespace
