@@ -95,8 +95,13 @@ std::int32_t find_ignoring_case(std::string_view text, std::string_view sought) 
     if (sought.size() > text.size())
         return 0;
     const char first = fold(sought[0]);
-    for (std::size_t start = 0; start + sought.size() <= text.size(); ++start) {
-        if (fold(text[start]) != first)
+    // A letter matches in either case: with bit 5 set, only its two cases give its small form.
+    const bool letter = first >= 'A' && first <= 'Z';
+    const char wanted = letter ? static_cast<char>(first | 0x20) : first;
+    const char mask = letter ? 0x20 : 0;
+    const std::size_t last_start = text.size() - sought.size();
+    for (std::size_t start = 0; start <= last_start; ++start) {
+        if (static_cast<char>(text[start] | mask) != wanted)
             continue;
         std::size_t i = 1;
         while (i < sought.size() && fold(text[start + i]) == fold(sought[i]))

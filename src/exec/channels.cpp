@@ -37,8 +37,8 @@ int clamp_channel(std::int32_t value) {
 
 // Reads a channel number expression; null when it is a string.
 Position read_channel_number(Position position, int& channel) {
-    const auto cut = extract_argument(position);
-    const std::int32_t value = eval::evaluate_expression(cut);
+    const StatementCut cut = statement_argument(position);
+    const std::int32_t value = evaluate_cut(cut);
     if (eval::result_is_string)
         return nullptr;
     channel = clamp_channel(value);

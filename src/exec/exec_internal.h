@@ -68,6 +68,9 @@ struct StatementCut {
 // changes during a run, so where a cut ends is found once per place and kept in a side table.
 StatementCut statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2);
 
+// extract_argument for a position in the program text, kept in the same way.
+StatementCut statement_argument(Position position);
+
 inline std::int32_t evaluate_cut(const StatementCut& cut) { return eval::evaluate_expression(cut.tokens, *cut.memo); }
 inline std::int32_t evaluate_number(const StatementCut& cut) {
     const std::int32_t value = evaluate_cut(cut);

@@ -153,9 +153,64 @@ const ProgramLine* dispatch_line(const ProgramLine* line) {
     return line->next;
 }
 
+namespace {
+// Where the argument cuts (extract_argument) end, by the address at which they start: an open-addressed
+// table that doubles when half full. A list of print items or arguments has any number of places per line,
+// so these are kept apart from the few cuts per line above.
+struct ArgumentEntry {
+    Position start = nullptr;
+    Position end = nullptr;
+    eval::ExpressionMemo memo;
+};
+std::vector<ArgumentEntry> argument_table;
+std::size_t argument_count = 0;
+
+std::size_t argument_home(Position start, std::size_t mask) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(start) * 0x9E3779B97F4A7C15ull) >> 24) &
+           mask;
+}
+
+ArgumentEntry& argument_entry(Position start) {
+    if (argument_table.empty())
+        argument_table.assign(64, ArgumentEntry{});
+    std::size_t mask = argument_table.size() - 1;
+    std::size_t i = argument_home(start, mask);
+    for (; argument_table[i].start != nullptr; i = (i + 1) & mask)
+        if (argument_table[i].start == start)
+            return argument_table[i];
+    if (2 * (argument_count + 1) > argument_table.size()) {
+        std::vector<ArgumentEntry> old(2 * argument_table.size());
+        old.swap(argument_table);
+        mask = argument_table.size() - 1;
+        for (const ArgumentEntry& entry : old) {
+            if (entry.start == nullptr)
+                continue;
+            std::size_t k = argument_home(entry.start, mask);
+            while (argument_table[k].start != nullptr)
+                k = (k + 1) & mask;
+            argument_table[k] = entry;
+        }
+        for (i = argument_home(start, mask); argument_table[i].start != nullptr; i = (i + 1) & mask) {
+        }
+    }
+    ++argument_count;
+    ArgumentEntry& entry = argument_table[i];
+    entry.start = start;
+    entry.end = end_of(extract_argument(start));
+    return entry;
+}
+} // namespace
+
 void reset_span_caches() {
     const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
     span_caches.assign(count, SpanCache{});
+    argument_table.assign(64, ArgumentEntry{});
+    argument_count = 0;
+}
+
+StatementCut statement_argument(Position position) {
+    ArgumentEntry& entry = argument_entry(position);
+    return {{position, entry.end}, &entry.memo};
 }
 
 StatementCut statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2) {

@@ -96,8 +96,8 @@ const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* posi
     Position p = position;
     std::uint8_t separator = 0;
     while (*p != 0 && *p != TOKEN_REM && *p != TOKEN_ELSE) {
-        const auto item = extract_argument(p);
-        const std::int32_t value = eval::evaluate_expression(item);
+        const StatementCut item = statement_argument(p);
+        const std::int32_t value = evaluate_cut(item);
         if (eval::result_is_string)
             out.append(eval::string_result_view());
         else

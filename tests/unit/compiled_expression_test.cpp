@@ -24,6 +24,8 @@ struct Outcome {
 class CompiledExpressionTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Translations are found by the address of their span: an earlier test's freed lines may lie there.
+        eval::forget_compiled();
         variables::create_name_table();
         variables::reset_variable_table();
         // Variables the expressions use, with values set directly.

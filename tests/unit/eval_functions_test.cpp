@@ -51,6 +51,11 @@ TEST_F(FunctionTest, NumericFunctions) {
         {"pos(\"a\", \"\")", 1},
         {"pos(\"ab\", \"abc\")", 0},
         {"pos(\"abc\", \"d\")", 0},
+        // Only letters match in either case: "@" and "`", "[" and "{", "^" and "~" differ as letters do.
+        {"pos(\"a@b`c\", \"`\")", 4},
+        {"pos(\"[{\", \"{\")", 2},
+        {"pos(\"q^Q\", \"~\")", 0},
+        {"pos(\"@Zz\", \"z\")", 2},
         {"pos(s$, s$ + t$)", 0},
         {"token(\"a,,b\", \",\")", 2},
         {"token(\",,,\", \",\")", 0},
