@@ -146,7 +146,7 @@ struct Instruction {
     mutable const driver::ProgramLine* last_line = nullptr;
     mutable const Instruction* last_code = nullptr;
     // Where the runner carries out `op`: set once the list is final; a NEXT_LINE whose successor turns out
-    // to be a "next" line is switched to NEXT_LINE_INTO_NEXT.
+    // to be a "next" or "wend" line is switched to NEXT_LINE_INTO_NEXT or NEXT_LINE_INTO_WEND.
     mutable const void* run = nullptr;
 };
 
@@ -632,8 +632,6 @@ struct LevelTexts {
 // Constant-initialized, so it lies in zeroed memory and costs nothing at start-up until a level is used.
 constinit std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts{};
 
-// The element of a number array at an index brought into its range: "Index out of Range" for an array never
-// dimensioned.
 // The element index of `raw_index` (its low 16 bits, signed) in `array`, brought into range; "Index out of
 // Range" for an array that was never dimensioned. One unsigned test passes every index inside the bounds;
 // below 0, above the bound and the array without elements (bound -1) all take the slow path.
@@ -646,6 +644,7 @@ constinit std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts{};
         report_error(ErrorCode::INDEX_OUT_OF_RANGE);
     return index < 0 ? 0 : static_cast<std::size_t>(dimension);
 }
+// The element of a number array at an index brought into its range.
 [[gnu::always_inline]] inline std::int32_t& element_of(variables::VariableSlot* array, std::int32_t raw_index) {
     return array->numbers[checked_index(array, raw_index)];
 }
@@ -780,7 +779,7 @@ int operator_form(Op op, Op& plain) {
 std::int32_t* number_of(std::uint16_t slot) { return &variables::variable_table[slot].number; }
 
 // Points every step at the values it reads and writes: number variables (the table never moves) and its own
-// constants. Runs once the list is in its final place.
+// constants; a "mod" by a constant becomes its division-free form. Runs once the list is in its final place.
 void resolve_cells(std::vector<Instruction>& code) {
     if (operation_addresses == nullptr)
         execute(nullptr, false, nullptr);
@@ -958,10 +957,8 @@ namespace {
 // The first step of the program of a line being entered, made now if the line is new; null for a line
 // without one, which the executor dispatches.
 [[gnu::noinline]] const Instruction* first_step(const driver::ProgramLine* line) {
-    const auto* program = static_cast<const LineProgram*>(line->plan);
-    if (program == nullptr && (program = exec::planned_program(line)) == nullptr)
-        return nullptr;
-    return program->code.data();
+    const LineProgram* program = exec::planned_program(line);
+    return program == nullptr ? nullptr : program->code.data();
 }
 
 // Runs an expression (`line` null), or line programs one after another from *line: each line's successor is
@@ -1026,16 +1023,18 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
     // the condition runs at once.
 #define WEND_STEP()                                                                                             \
     do {                                                                                                        \
-        next = exec::while_depth == 0 ? nullptr : exec::while_stack[static_cast<std::size_t>(exec::while_depth)];  \
-        if (next != nullptr && ip->last_line == next && ip->last_code->op == Op::WHILE_ENTER) {                 \
-            here = next;                                                                                        \
-            LINE_SERVICE(next);                                                                                 \
-            code = ip->last_code;                                                                               \
-            ip = code + 1;                                                                                      \
-            top = -1;                                                                                           \
-            DISPATCH();                                                                                         \
+        if (exec::while_depth != 0) {                                                                           \
+            next = exec::while_stack[static_cast<std::size_t>(exec::while_depth)];                              \
+            if (ip->last_line == next && ip->last_code->op == Op::WHILE_ENTER) {                                \
+                here = next;                                                                                    \
+                LINE_SERVICE(next);                                                                             \
+                code = ip->last_code;                                                                           \
+                ip = code + 1;                                                                                  \
+                top = -1;                                                                                       \
+                DISPATCH();                                                                                     \
+            }                                                                                                   \
         }                                                                                                       \
-        next = exec::wend_loop();                                                                               \
+        next = exec::wend_loop(); /* also reports "Loop" on an empty stack */                                   \
         ENTER_CHOSEN_LINE();                                                                                    \
     } while (false)
 #define NEXT_STEP()                                                                                             \

@@ -5,6 +5,7 @@
 #include "net/net.h"
 #include "variables/variables.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <climits>
@@ -170,29 +171,29 @@ std::size_t argument_home(Position start, std::size_t mask) {
            mask;
 }
 
+// Doubles the table, keeping every entry.
+void grow_argument_table() {
+    std::vector<ArgumentEntry> old(std::max<std::size_t>(64, 2 * argument_table.size()));
+    old.swap(argument_table);
+    const std::size_t mask = argument_table.size() - 1;
+    for (const ArgumentEntry& entry : old) {
+        if (entry.start == nullptr)
+            continue;
+        std::size_t k = argument_home(entry.start, mask);
+        while (argument_table[k].start != nullptr)
+            k = (k + 1) & mask;
+        argument_table[k] = entry;
+    }
+}
+
 ArgumentEntry& argument_entry(Position start) {
-    if (argument_table.empty())
-        argument_table.assign(64, ArgumentEntry{});
-    std::size_t mask = argument_table.size() - 1;
+    if (2 * (argument_count + 1) > argument_table.size())
+        grow_argument_table();
+    const std::size_t mask = argument_table.size() - 1;
     std::size_t i = argument_home(start, mask);
     for (; argument_table[i].start != nullptr; i = (i + 1) & mask)
         if (argument_table[i].start == start)
             return argument_table[i];
-    if (2 * (argument_count + 1) > argument_table.size()) {
-        std::vector<ArgumentEntry> old(2 * argument_table.size());
-        old.swap(argument_table);
-        mask = argument_table.size() - 1;
-        for (const ArgumentEntry& entry : old) {
-            if (entry.start == nullptr)
-                continue;
-            std::size_t k = argument_home(entry.start, mask);
-            while (argument_table[k].start != nullptr)
-                k = (k + 1) & mask;
-            argument_table[k] = entry;
-        }
-        for (i = argument_home(start, mask); argument_table[i].start != nullptr; i = (i + 1) & mask) {
-        }
-    }
     ++argument_count;
     ArgumentEntry& entry = argument_table[i];
     entry.start = start;
@@ -204,7 +205,7 @@ ArgumentEntry& argument_entry(Position start) {
 void reset_span_caches() {
     const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
     span_caches.assign(count, SpanCache{});
-    argument_table.assign(64, ArgumentEntry{});
+    argument_table.clear();
     argument_count = 0;
 }
 

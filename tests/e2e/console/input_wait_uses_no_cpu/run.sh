@@ -2,14 +2,13 @@
 python3 - "$CORVANE" <<'PY'
 import os, pty, resource, subprocess, sys, time
 
-def report(label, child_start, output):
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    spent = usage.ru_utime + usage.ru_stime - child_start
-    print(label, "idle" if spent < 0.2 else f"busy: {spent:.3f} s", output)
-
 def spent_so_far():
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
     return usage.ru_utime + usage.ru_stime
+
+def report(label, before, output):
+    spent = spent_so_far() - before
+    print(label, "idle" if spent < 0.2 else f"busy: {spent:.3f} s", output)
 
 # On a terminal.
 master, slave = pty.openpty()
