@@ -86,6 +86,11 @@ int wait_for_socket(int descriptor, short events, std::int64_t deadline) {
     return wait_for_events(&entry, 1, deadline, WaitKind::NORMAL);
 }
 
+// True when the peer's close would change what the block has ready: line mode with no whole line buffered.
+bool close_would_count(const Connection& block) {
+    return block.line_mode && !block.received.line_ready(RECEIVE_LIMIT, false);
+}
+
 void set_option(int descriptor, int level, int name, int value) {
     ::setsockopt(descriptor, level, name, &value, sizeof value);
 }
@@ -194,8 +199,11 @@ bool stack_fill(Connection& block) {
             block.received.commit(static_cast<int>(n));
             block.last_activity = monotonic_ms();
             any = true;
-            if (n < room)
-                break; // the kernel had no more
+            // A short read means the kernel had no more bytes, but the peer's close may wait behind them. It
+            // only matters while a line-mode buffer holds no whole line: then the close makes the rest a
+            // line, so one more read looks for it. Otherwise the next fill will find it.
+            if (n < room && !close_would_count(block))
+                break;
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -69,6 +70,42 @@ TEST_F(StackTest, LinesBeforeAndAfterThePeersClose) {
     EXPECT_EQ(stack_wait_input(block, RECEIVE_LIMIT, 2), 1);
     EXPECT_EQ(stack_tick(block), 0);
     EXPECT_EQ(block.descriptor, -1);
+}
+
+// What one fill makes ready, with the peer's bytes (and its close) already in the kernel: in line mode the
+// close behind half a line makes the rest count at once.
+TEST_F(StackTest, OneFillCountsWhatIsReady) {
+    struct Row {
+        const char* source;
+        std::string sent;
+        bool peer_closes;
+        bool line_mode;
+        int ready;
+    };
+    const Row rows[] = {
+        {"half a line, then the close", "cd", true, true, 2},
+        {"half a line, still open", "cd", false, true, 0},
+        {"a line and half of the next, then the close", "ab\ncd", true, true, 5},
+        {"a line and half of the next, still open", "ab\ncd", false, true, 5},
+        {"binary bytes, then the close", "cd", true, false, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        Listener listener;
+        ASSERT_EQ(stack_open(block, LOOPBACK, listener.port, 2), OpenOutcome::ESTABLISHED);
+        block.line_mode = row.line_mode;
+        const int peer = listener.accept();
+        send_all(peer, row.sent);
+        if (row.peer_closes)
+            ::close(peer);
+        pollfd arrived{block.descriptor, static_cast<short>(row.peer_closes ? POLLRDHUP : POLLIN), 0};
+        ASSERT_EQ(::poll(&arrived, 1, 2000), 1);
+        stack_fill(block);
+        EXPECT_EQ(stack_data_ready(block), row.ready);
+        if (!row.peer_closes)
+            ::close(peer);
+        stack_abort(block);
+    }
 }
 
 TEST_F(StackTest, RefusedPortFailsWithoutWaiting) {
