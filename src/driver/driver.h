@@ -35,8 +35,8 @@ void write_image(std::string_view file_name);
 extern std::string program_path;
 extern std::vector<std::string> program_arguments;
 
-// Ends the process with `status` through the one exit path: flushes standard output, flushes and closes the
-// file channels, aborts network connections and restores the terminal, in that order.
+// Ends the process with `status` through the one exit path: restores the terminal, flushes standard output,
+// flushes and closes the file channels and aborts network connections, in that order.
 [[noreturn]] void exit_program(int status);
 
 } // namespace corvane::driver

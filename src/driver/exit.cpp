@@ -58,12 +58,14 @@ void exit_program(int status) {
         _exit(status);
     exiting = true;
     abandon_pending_output();
+    // The terminal is put back before anything more is written, so that every message of the end (a failed
+    // channel, lost output) starts on a line of its own in the terminal's own colours and modes.
+    console::console_restore();
     bool failed = standard_output_lost();
     // A channel whose file could not be written fully is reported by the channels themselves.
     if (!exec::close_all_channels())
         failed = true;
     net::net_shutdown();
-    console::console_restore();
     if (standard_output_lost())
         failed = true;
     // A more specific failure keeps its status; a run that would have ended well did not.

@@ -1,6 +1,7 @@
 // driver/image.cpp: writes the program image: a header, the variable table and every token string.
 #include "driver/driver.h"
 #include "driver/output_file.h"
+#include "eval/eval.h"
 #include "variables/variables.h"
 
 #include <cerrno>
@@ -47,6 +48,8 @@ void slot_record(std::size_t slot, std::uint8_t* record) {
 void write_image(std::string_view file_name) {
     const std::string name = file_name.empty() ? std::string("file.out") : std::string(file_name);
     if (!open_output(image, name, "wb")) {
+        if (errno == ENOMEM) // the C library could not make the stream: memory ran out as anywhere else
+            eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
         std::fprintf(stderr, "Error: %s\n", std::strerror(errno));
         exit_program(5);
     }

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane::driver {
@@ -41,10 +42,21 @@ bool is_option(const char* argument) {
     return std::strchr(argument + 1, '/') == nullptr && access(argument, F_OK) != 0;
 }
 
-// Allocation failures anywhere end the process with the "Out of memory" report.
+// Allocation failures anywhere end the process with the "Out of memory" report, which allocates nothing. Should
+// the clean-up after the report still ask for memory that is not there, the report is out already: the process
+// ends at once, with the report's status.
 void out_of_memory() {
-    std::set_new_handler(nullptr);
+    static bool reported = false;
+    if (reported)
+        _exit(255);
+    reported = true;
     eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+}
+
+// A file the C library could not open for want of memory ends the run as any other allocation failure does.
+void end_if_out_of_memory(int error_number) {
+    if (error_number == ENOMEM)
+        eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
 }
 
 // Reads one piece of a source line: at most 255 characters, up to and including a line feed. Returns false
@@ -112,6 +124,7 @@ void guard_standard_streams() {
 int write_listing_file(const std::string& name) {
     OutputFile file;
     if (!open_output(file, name, "w")) {
+        end_if_out_of_memory(errno);
         std::printf("Error opening file %s\n", name.c_str());
         return 5;
     }
@@ -137,7 +150,6 @@ int run(int argc, char** argv) {
     if (length > 0)
         program_path.assign(self, static_cast<std::size_t>(length));
     program_arguments.assign(argv + 1, argv + argc);
-    std::set_new_handler(out_of_memory);
     // A pipe or a file gets full buffering; a user at a terminal sees every line at once.
     static char output_buffer[1 << 16];
     std::setvbuf(stdout, output_buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof output_buffer);
@@ -183,6 +195,14 @@ int run(int argc, char** argv) {
     std::FILE* in = stdin;
     if (!source_name.empty()) {
         in = std::fopen(source_name.c_str(), "r");
+        if (in == nullptr)
+            end_if_out_of_memory(errno);
+        // A folder opens for reading but holds no text: it is a source that cannot be opened, not an empty one.
+        struct stat status {};
+        if (in != nullptr && fstat(fileno(in), &status) == 0 && S_ISDIR(status.st_mode)) {
+            std::fclose(in);
+            in = nullptr;
+        }
         if (in == nullptr) {
             std::printf("Error opening file %s\n", source_name.c_str());
             return 5;
@@ -215,5 +235,8 @@ int run(int argc, char** argv) {
 } // namespace corvane::driver
 
 int main(int argc, char** argv) {
+    // Before anything of ours allocates: the command line is copied and the source read into memory that
+    // may not be there.
+    std::set_new_handler(corvane::driver::out_of_memory);
     corvane::driver::exit_program(corvane::driver::run(argc, argv));
 }

@@ -78,6 +78,17 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
+// The new file is renamed over the old one, which needs no right to write the old file itself: that right is
+// asked here. A file whose mode lets nobody write it is kept even for a user who may write any file. Sets
+// errno when the answer is no.
+bool may_write(const std::string& target, const struct stat& status) {
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 } // namespace
 
 bool open_output(OutputFile& file, const std::string& name, const char* mode) {
@@ -93,6 +104,8 @@ bool open_output(OutputFile& file, const std::string& name, const char* mode) {
 
     struct stat status {};
     const bool exists = stat(target.c_str(), &status) == 0;
+    if (exists && S_ISREG(status.st_mode) && !may_write(target, status))
+        return false;
     if (exists && !S_ISREG(status.st_mode)) {
         file.stream = std::fopen(name.c_str(), mode);
         return file.stream != nullptr;

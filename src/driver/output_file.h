@@ -14,7 +14,8 @@ struct OutputFile {
     std::string temporary_name; // empty when writing in place
 };
 
-// Opens `name` for writing ("w" or "wb"). Returns false, with errno set and nothing created, on failure.
+// Opens `name` for writing ("w" or "wb"). Returns false, with errno set and nothing created, on failure; an
+// existing file the user may not write, or whose mode lets nobody write it, is refused so and stays as it was.
 // While a file is open, an exit through exit_program removes its temporary name, and so does SIGINT, SIGTERM,
 // SIGHUP or SIGQUIT when it would end the process (its default action) before the process ends by it.
 bool open_output(OutputFile& file, const std::string& name, const char* mode);

@@ -276,6 +276,9 @@ bool tokenize_line(std::string_view source, std::vector<std::uint8_t>& out, bool
 
 // Renders a NUL-terminated token string as listing text (no line end).
 std::string list_line(const std::uint8_t* tokens);
+// Writes the same text as list_line to `out`, in pieces from a buffer of its own: allocates nothing, so it
+// serves where memory may have run out. Write errors are left in the stream's error indicator.
+void write_line(const std::uint8_t* tokens, std::FILE* out);
 // Writes every stored line, each followed by a line feed. Returns false when the stream reported an error.
 bool write_listing(std::FILE* out);
 
