@@ -133,6 +133,9 @@ Position execute_print(Position position) {
     Position after = format_print_list(statement_text, position);
     if (std::fwrite(statement_text.data(), 1, statement_text.size(), stdout) != statement_text.size())
         driver::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
+    // A write that an ending signal interrupted has dropped what the pipe did not take; the run ends here.
+    if (console::break_requested != 0)
+        console::handle_break();
     return after;
 }
 
