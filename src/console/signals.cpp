@@ -81,8 +81,11 @@ void install_signal_handlers() {
 
 void handle_break() {
     int signal_number = break_requested != 0 ? static_cast<int>(break_requested) : SIGINT;
-    if (net::stack_is_up())
+    if (net::stack_is_up()) {
+        std::fflush(stdout);
+        console_restore(); // the message starts a line of its own, below the screen
         std::fputs("\nTerminating program\n", stderr);
+    }
     driver::exit_program(128 + signal_number);
 }
 

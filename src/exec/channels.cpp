@@ -313,7 +313,9 @@ Position execute_open(Position position) {
 
     std::FILE* stream = open_file(file_name.c_str(), file_mode.c_str());
     if (stream == nullptr) {
+        // The terminal is put back before the last message, so that it starts a line of its own.
         std::fflush(stdout);
+        console::console_restore();
         std::fprintf(stderr, "Error opening file %s\n", file_name.c_str());
         driver::exit_program(5);
     }
