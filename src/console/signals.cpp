@@ -2,7 +2,7 @@
 // back at the end.
 #include "console/console.h"
 #include "console/console_internal.h"
-#include "driver/driver.h"
+#include "base/exit.h"
 #include "net/net.h"
 
 #include <cerrno>
@@ -86,7 +86,7 @@ void handle_break() {
         console_restore(); // the message starts a line of its own, below the screen
         std::fputs("\nTerminating program\n", stderr);
     }
-    driver::exit_program(128 + signal_number);
+    base::exit_program(128 + signal_number);
 }
 
 void console_restore() {

@@ -2,7 +2,7 @@
 #include "driver/driver.h"
 #include "driver/output_file.h"
 #include "eval/eval.h"
-#include "variables/variables.h"
+#include "program/variables.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,7 +49,7 @@ void write_image(std::string_view file_name) {
     const std::string name = file_name.empty() ? std::string("file.out") : std::string(file_name);
     if (!open_output(image, name, "wb")) {
         if (errno == ENOMEM) // the C library could not make the stream: memory ran out as anywhere else
-            eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+            base::report_error(base::ErrorCode::OUT_OF_MEMORY);
         std::fprintf(stderr, "Error: %s\n", std::strerror(errno));
         exit_program(5);
     }

@@ -4,8 +4,10 @@
 #include "driver/output_file.h"
 #include "eval/eval.h"
 #include "exec/exec.h"
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+#include "net/net.h"
+#include "platform/process.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 #include <cerrno>
 #include <csignal>
@@ -50,13 +52,32 @@ void out_of_memory() {
     if (reported)
         _exit(255);
     reported = true;
-    eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+    base::report_error(base::ErrorCode::OUT_OF_MEMORY);
 }
 
 // A file the C library could not open for want of memory ends the run as any other allocation failure does.
 void end_if_out_of_memory(int error_number) {
     if (error_number == ENOMEM)
-        eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+        base::report_error(base::ErrorCode::OUT_OF_MEMORY);
+}
+
+// Every end of the run takes these steps, in the order of their stages; the error report names the current line.
+void register_cleanups() {
+    using base::CleanupStage;
+    base::set_cleanup(CleanupStage::OUTPUT_FILES, [] {
+        abandon_pending_output();
+        return true;
+    });
+    base::set_cleanup(CleanupStage::TERMINAL, [] {
+        console::console_restore();
+        return true;
+    });
+    base::set_cleanup(CleanupStage::CHANNELS, [] { return exec::close_all_channels(); });
+    base::set_cleanup(CleanupStage::NETWORK, [] {
+        net::net_shutdown();
+        return true;
+    });
+    eval::report_current_line();
 }
 
 // Reads one piece of a source line: at most 255 characters, up to and including a line feed. Returns false
@@ -97,7 +118,7 @@ void load_program(std::FILE* in) {
         first = false;
         if (!tokenizer::tokenize_line(piece, tokens)) {
             std::fflush(stdout);
-            std::fprintf(stderr, "%s error in line %u:\n%s\n", eval::error_name(eval::ErrorCode::SYNTAX).data(),
+            std::fprintf(stderr, "%s error in line %u:\n%s\n", base::error_name(base::ErrorCode::SYNTAX).data(),
                          static_cast<unsigned>(line_counter), piece.c_str());
             exit_program(255);
         }
@@ -144,12 +165,12 @@ int run(int argc, char** argv) {
     // A file grown past the size limit (ulimit -f) shows as a failed write too, reported like a full disk,
     // instead of a signal that ends the process with its files half written.
     std::signal(SIGXFSZ, SIG_IGN);
-    program_path = argv[0];
+    platform::program_path = argv[0];
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length > 0)
-        program_path.assign(self, static_cast<std::size_t>(length));
-    program_arguments.assign(argv + 1, argv + argc);
+        platform::program_path.assign(self, static_cast<std::size_t>(length));
+    platform::program_arguments.assign(argv + 1, argv + argc);
     // A pipe or a file gets full buffering; a user at a terminal sees every line at once.
     static char output_buffer[1 << 16];
     std::setvbuf(stdout, output_buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof output_buffer);
@@ -238,5 +259,6 @@ int main(int argc, char** argv) {
     // Before anything of ours allocates: the command line is copied and the source read into memory that
     // may not be there.
     std::set_new_handler(corvane::driver::out_of_memory);
+    corvane::driver::register_cleanups();
     corvane::driver::exit_program(corvane::driver::run(argc, argv));
 }

@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "exec/exec.h"
 #include "net/net.h"
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 #include <array>
 #include <cassert>
@@ -140,10 +140,10 @@ struct Instruction {
     variables::VariableSlot* array = nullptr; // the array `slot` of an element step
     std::uint64_t multiplier = 0;             // MOD_BY_CONSTANT: remainder_multiplier of the divisor
     // NEXT_LINE: the line that follows, and the first step of its program once it has one.
-    const driver::ProgramLine* successor = nullptr;
+    const program::ProgramLine* successor = nullptr;
     mutable const Instruction* successor_code = nullptr;
     // A step that hands the line to the executor: the line it went on at last, and that line's first step.
-    mutable const driver::ProgramLine* last_line = nullptr;
+    mutable const program::ProgramLine* last_line = nullptr;
     mutable const Instruction* last_code = nullptr;
     // Where the runner carries out `op`: set once the list is final; a NEXT_LINE whose successor turns out
     // to be a "next" or "wend" line is switched to NEXT_LINE_INTO_NEXT or NEXT_LINE_INTO_WEND.
@@ -756,7 +756,7 @@ const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
 }
 
 namespace {
-std::int32_t execute(const Instruction* code, bool is_string, const driver::ProgramLine** line);
+std::int32_t execute(const Instruction* code, bool is_string, const program::ProgramLine** line);
 // The runner's address of each operation, by Op; execute(nullptr, ...) fills it in.
 const void* const* operation_addresses = nullptr;
 } // namespace
@@ -956,7 +956,7 @@ namespace {
 
 // The first step of the program of a line being entered, made now if the line is new; null for a line
 // without one, which the executor dispatches.
-[[gnu::noinline]] const Instruction* first_step(const driver::ProgramLine* line) {
+[[gnu::noinline]] const Instruction* first_step(const program::ProgramLine* line) {
     const LineProgram* program = exec::planned_program(line);
     return program == nullptr ? nullptr : program->code.data();
 }
@@ -965,7 +965,7 @@ namespace {
 // found, its per-line service done, and its plan run, until a line has none; *line is then that line.
 // Each operation ends with its own jump to the next one (a jump table indexed by the operation), so the
 // processor learns the sequences of a hot line instead of sharing one hard-to-predict branch.
-std::int32_t execute(const Instruction* code, bool is_string, const driver::ProgramLine** line) {
+std::int32_t execute(const Instruction* code, bool is_string, const program::ProgramLine** line) {
     static const void* const LABELS[] = {
 #define CORVANE_PLAIN_LABEL(name) &&run_##name,
         PLAIN_OPERATIONS(CORVANE_PLAIN_LABEL)
@@ -980,8 +980,8 @@ std::int32_t execute(const Instruction* code, bool is_string, const driver::Prog
     int top = -1; // index of the top value
     std::string_view right;
     const Instruction* ip = code;
-    const driver::ProgramLine* here = line != nullptr ? *line : nullptr; // the line whose program runs
-    const driver::ProgramLine* next = nullptr;
+    const program::ProgramLine* here = line != nullptr ? *line : nullptr; // the line whose program runs
+    const program::ProgramLine* next = nullptr;
 #define DISPATCH() goto* ip->run
     // Entering a line, as the dispatcher does: it becomes the current line, a pending break is taken and the
     // network is serviced. One test covers both while neither has anything to do.
@@ -1378,7 +1378,7 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
     parts_->code.push_back(instruction);
 }
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
-LineProgram* LineProgramBuilder::finish(const driver::ProgramLine* line) {
+LineProgram* LineProgramBuilder::finish(const program::ProgramLine* line) {
     for (Instruction& instruction : parts_->code)
         if (instruction.op == Op::NEXT_LINE)
             instruction.successor = line->next;
@@ -1392,7 +1392,7 @@ LineProgram* LineProgramBuilder::finish(const driver::ProgramLine* line) {
 
 void LineProgramDeleter::operator()(LineProgram* program) const { delete program; }
 
-const driver::ProgramLine* run_lines(const driver::ProgramLine* line, const LineProgram* program) {
+const program::ProgramLine* run_lines(const program::ProgramLine* line, const LineProgram* program) {
     execute(program->code.data(), false, &line);
     return line;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/driver.h"
+#include "program/line_store.h"
 
 namespace corvane::eval {
 
@@ -61,7 +61,7 @@ class LineProgramBuilder {
     // The line ends; its successor runs next.
     void next_line();
     // The finished program of `line`; the builder is empty afterwards.
-    LineProgram* finish(const driver::ProgramLine* line);
+    LineProgram* finish(const program::ProgramLine* line);
 
   private:
     struct Parts;
@@ -71,7 +71,7 @@ class LineProgramBuilder {
 // Runs `program`, the plan of `line` (the current line, its per-line service done), and the planned lines
 // after it, until a line without a plan comes: that line is returned with eval::current_line set and its
 // per-line service done. Null ends the run.
-const driver::ProgramLine* run_lines(const driver::ProgramLine* line, const LineProgram* program);
+const program::ProgramLine* run_lines(const program::ProgramLine* line, const LineProgram* program);
 
 // Releases a program made by LineProgramBuilder::finish.
 struct LineProgramDeleter {

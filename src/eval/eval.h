@@ -4,19 +4,20 @@
 #include <span>
 #include <string_view>
 
-#include "driver/driver.h"
-#include "eval/error_code.h"
+#include "base/report.h"
+#include "program/line_store.h"
 
 namespace corvane::eval {
 
 inline constexpr std::size_t MAX_STRING_LENGTH = 2048;
 
-// The line being executed; null before the run starts. Set by the run loop, read by report_error.
-extern const driver::ProgramLine* current_line;
+using base::ErrorCode;
+using base::report_error;
 
-// Reports `code` with the current line ("%s error in line %u: \n%s") on standard error and ends the process
-// with status 255 through driver::exit_program. Without a current line, `fallback_line` names the line.
-[[noreturn]] void report_error(ErrorCode code, std::uint16_t fallback_line = 0);
+// The line being executed; null before the run starts. Set by the run loop; the error report names it.
+extern const program::ProgramLine* current_line;
+// Makes the error report name the current line (" in line N: " and its listing); called once before a run.
+void report_current_line();
 
 // Result of the last evaluation: a number (returned) or, when result_is_string is set, the text in
 // string_result (string_result_length bytes, NUL-terminated). The next evaluation overwrites both.

@@ -2,7 +2,7 @@
 // use to read their arguments; only the files of eval/ include it.
 #pragma once
 #include "eval/eval.h"
-#include "tokenizer/tokenizer.h"
+#include "program/tokenizer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "eval/eval.h"
 #include "eval/compiled.h"
 #include "eval/eval_internal.h"
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 #include <array>
 #include <cstring>

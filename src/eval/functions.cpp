@@ -1,12 +1,13 @@
 // eval/functions.cpp: the built-in functions, numeric and string, and their contact with the clock, memory,
 // the command line, file channels, the keyboard and the network layer.
 #include "console/console.h"
-#include "driver/driver.h"
+#include "platform/process.h"
+#include "program/line_store.h"
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
 #include "exec/exec.h"
 #include "net/net.h"
-#include "tokenizer/tokenizer.h"
+#include "program/tokenizer.h"
 
 #include <algorithm>
 #include <array>
@@ -220,9 +221,9 @@ std::int32_t free_memory() {
 // own file.
 std::size_t command_line_text(std::int32_t selector, char* target) {
     if ((selector & 0xFFFF) == 0)
-        return write_text(target, driver::program_path);
+        return write_text(target, platform::program_path);
     std::size_t length = 0;
-    for (const std::string& word : driver::program_arguments) {
+    for (const std::string& word : platform::program_arguments) {
         if (length == MAX_STRING_LENGTH)
             break;
         target[length++] = ' ';

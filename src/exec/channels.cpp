@@ -231,7 +231,7 @@ bool close_stream(int channel) {
         std::fclose(channels[channel]);
         channels[channel] = nullptr;
     }
-    driver::exit_program(255);
+    base::exit_program(255);
 }
 
 // A close whose flush an ending signal cut short has dropped what the file did not take; the run ends here.
@@ -314,10 +314,9 @@ Position execute_open(Position position) {
     std::FILE* stream = open_file(file_name.c_str(), file_mode.c_str());
     if (stream == nullptr) {
         // The terminal is put back before the last message, so that it starts a line of its own.
-        std::fflush(stdout);
-        console::console_restore();
+        base::prepare_last_message();
         std::fprintf(stderr, "Error opening file %s\n", file_name.c_str());
-        driver::exit_program(5);
+        base::exit_program(5);
     }
     channels[channel] = take_over_stream(channel, stream);
     channel_names[channel] = file_name;

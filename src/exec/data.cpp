@@ -94,7 +94,7 @@ void reset_data_state() {
     data_line = nullptr;
     data_items = nullptr;
     data_item = 0;
-    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
     data_lines.assign(count, DataLine{});
 }
 

@@ -12,7 +12,7 @@ struct LineProgram;
 enum class LineHandler : std::uint8_t;
 } // namespace corvane::eval
 
-#include "driver/driver.h"
+#include "program/line_store.h"
 
 namespace corvane::exec {
 
@@ -47,14 +47,14 @@ std::int32_t text_to_number(std::string_view text);
 // For the line programs of the fast path (eval/compiled.h): the plan of a line, made on first use (null when
 // the line is dispatched as always), and the line statements they hand back, which return the line to run next
 // (WHILE_ENTER returns nothing of use; WHILE_LEAVE leaves the loop after a failed condition).
-const eval::LineProgram* planned_program(const driver::ProgramLine* line);
+const eval::LineProgram* planned_program(const program::ProgramLine* line);
 
 // The loop stacks of "for"/"next" and "while"/"wend", as plain records, so that the line programs run the
 // common case of "next", "wend" and "while" inline. Entries are used from 1; a depth is the number of entries.
 // A push that would make a control stack this deep fails with "Stack overflow".
 inline constexpr int CONTROL_STACK_LIMIT = 20;
 struct ForEntry {
-    const driver::ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
+    const program::ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
     std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
     std::uint16_t slot = 0;
     std::int16_t index = 0; // element of an array loop variable, 0 otherwise
@@ -67,18 +67,18 @@ struct ForEntry {
 };
 extern std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack;
 extern int for_depth;
-extern std::array<const driver::ProgramLine*, CONTROL_STACK_LIMIT> while_stack;
+extern std::array<const program::ProgramLine*, CONTROL_STACK_LIMIT> while_stack;
 extern int while_depth;
 
 // The statements in full (errors, array loop variables, searches).
-const driver::ProgramLine* execute_next(const driver::ProgramLine* line);
-const driver::ProgramLine* execute_wend();
-void push_while(const driver::ProgramLine* line);
-const driver::ProgramLine* leave_while(const driver::ProgramLine* line);
+const program::ProgramLine* execute_next(const program::ProgramLine* line);
+const program::ProgramLine* execute_wend();
+void push_while(const program::ProgramLine* line);
+const program::ProgramLine* leave_while(const program::ProgramLine* line);
 
 // "next" on line `line`: the test comes first, its direction from start and limit (never from the sign of
 // the step), then the step is added. Returns the line to run next.
-[[gnu::always_inline]] inline const driver::ProgramLine* next_for_loop(const driver::ProgramLine* line) {
+[[gnu::always_inline]] inline const program::ProgramLine* next_for_loop(const program::ProgramLine* line) {
     ForEntry& entry = for_stack[static_cast<std::size_t>(for_depth)];
     std::int32_t* const cell = entry.cell;
     if (cell == nullptr) // an array element, or the empty stack: entry 0 is never used and its cell stays null
@@ -92,21 +92,21 @@ const driver::ProgramLine* leave_while(const driver::ProgramLine* line);
     return line->next;
 }
 // "wend": back to the "while" line on top of the stack, which runs again and pushes itself again.
-[[gnu::always_inline]] inline const driver::ProgramLine* wend_loop() {
+[[gnu::always_inline]] inline const program::ProgramLine* wend_loop() {
     if (while_depth == 0)
         return execute_wend(); // reports "Loop"
     return while_stack[static_cast<std::size_t>(while_depth--)];
 }
 // The two halves of "while": the line onto its stack (unless it is on top already), then the condition's
 // decision, which returns the line to run next.
-[[gnu::always_inline]] inline void enter_while_loop(const driver::ProgramLine* line) {
+[[gnu::always_inline]] inline void enter_while_loop(const program::ProgramLine* line) {
     if (while_depth == 0 || while_stack[static_cast<std::size_t>(while_depth)] != line)
         push_while(line);
 }
-[[gnu::always_inline]] inline const driver::ProgramLine* decide_while_loop(const driver::ProgramLine* line, bool holds) {
+[[gnu::always_inline]] inline const program::ProgramLine* decide_while_loop(const program::ProgramLine* line, bool holds) {
     return holds ? line->next : leave_while(line);
 }
-const driver::ProgramLine* run_line_handler(eval::LineHandler handler, const driver::ProgramLine* line,
+const program::ProgramLine* run_line_handler(eval::LineHandler handler, const program::ProgramLine* line,
                                             const std::uint8_t* position);
 
 // File channels.

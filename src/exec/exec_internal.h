@@ -1,9 +1,10 @@
 // exec/exec_internal.h: the run state and the statement handlers shared by the files of the executor.
 #pragma once
-#include "driver/driver.h"
+#include "program/line_store.h"
+#include "base/exit.h"
 #include "eval/eval.h"
 #include "exec/exec.h"
-#include "tokenizer/tokenizer.h"
+#include "program/tokenizer.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace corvane::exec {
 
-using driver::ProgramLine;
+using program::ProgramLine;
 using Position = const std::uint8_t*;
 
 [[noreturn]] inline void raise(eval::ErrorCode code) {

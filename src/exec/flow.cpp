@@ -43,7 +43,7 @@ LineCache& cache_of(const ProgramLine* line) {
 
 void build_label_index() {
     label_index.clear();
-    for (const ProgramLine* line = driver::first_line; line != nullptr; line = line->next) {
+    for (const ProgramLine* line = program::first_line; line != nullptr; line = line->next) {
         const std::uint8_t* tokens = line->token_string();
         if (tokens[1] != TOKEN_LABEL)
             continue;
@@ -103,7 +103,7 @@ void reset_flow_state() {
     gosub_depth = 0;
     label_index.clear();
     label_index_built = false;
-    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
     line_caches.assign(count, LineCache{});
 }
 

@@ -13,7 +13,7 @@
 
 #include "eval/compiled.h"
 #include "exec/exec_internal.h"
-#include "variables/variables.h"
+#include "program/variables.h"
 
 namespace corvane::exec {
 
@@ -208,10 +208,10 @@ class Planner {
 } // namespace
 
 void reset_line_plans() {
-    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
     line_plans.clear();
     line_plans.resize(count);
-    for (const ProgramLine* line = driver::first_line; line != nullptr; line = line->next)
+    for (const ProgramLine* line = program::first_line; line != nullptr; line = line->next)
         line->plan = nullptr;
 }
 

@@ -3,7 +3,7 @@
 // The searches of a false "while" for its "wend" and of "break" for the next closing line depend only on the
 // line they start from, so each is made once per line and kept in a side table.
 #include "exec/exec_internal.h"
-#include "variables/variables.h"
+#include "program/variables.h"
 
 #include <array>
 
@@ -80,7 +80,7 @@ void reset_loop_state() {
     for_depth = 0;
     while_depth = 0;
     repeat_depth = 0;
-    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
     loop_caches.assign(count, LoopCache{});
 }
 

@@ -3,7 +3,7 @@
 #include "eval/compiled.h"
 #include "exec/exec_internal.h"
 #include "net/net.h"
-#include "variables/variables.h"
+#include "program/variables.h"
 
 #include <algorithm>
 #include <array>
@@ -198,7 +198,7 @@ ArgumentEntry& argument_entry(Position start) {
 } // namespace
 
 void reset_span_caches() {
-    const std::size_t count = driver::last_line == nullptr ? 0 : driver::last_line->index + 1;
+    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
     span_caches.assign(count, SpanCache{});
     argument_table.clear();
     argument_count = 0;
@@ -230,7 +230,7 @@ void execute_program() {
     reset_channels();
     end_requested = false;
 
-    const ProgramLine* line = driver::first_line;
+    const ProgramLine* line = program::first_line;
     bool serviced = false; // the line's per-line service step has run (planned lines do it for their successor)
     while (line != nullptr && !end_requested) {
         if (!serviced) {

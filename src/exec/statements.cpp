@@ -2,7 +2,7 @@
 // the store that converts between numbers and texts.
 #include "console/console.h"
 #include "exec/exec_internal.h"
-#include "variables/variables.h"
+#include "program/variables.h"
 
 #include <charconv>
 #include <cstring>
@@ -132,7 +132,7 @@ void expand_tabs(std::string& text) {
 Position execute_print(Position position) {
     Position after = format_print_list(statement_text, position);
     if (std::fwrite(statement_text.data(), 1, statement_text.size(), stdout) != statement_text.size())
-        driver::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
+        base::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
     // A write that an ending signal interrupted has dropped what the pipe did not take; the run ends here.
     if (console::break_requested != 0)
         console::handle_break();

@@ -1,6 +1,7 @@
 // net/stack_init.cpp: bringing the stack up: finding and reading the configuration file, the stack's
 // messages, the own address, and host lookups with the configured limits.
-#include "driver/driver.h"
+#include "base/exit.h"
+#include "platform/process.h"
 #include "net/stack.h"
 
 #include <cstdio>
@@ -118,7 +119,7 @@ void stack_init() {
         own_address = system_own_address();
         if (own_address == 0) {
             hooks.show("BOOTP/DHCP failed\r\n");
-            driver::exit_program(3);
+            base::exit_program(3);
         }
         // Without a domain, the part of the host name after its first "." serves as one.
         const char* dot = std::strchr(settings.host_name.data(), '.');

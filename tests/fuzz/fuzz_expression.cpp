@@ -69,7 +69,7 @@ void evaluate(std::span<const std::uint8_t> expression, bool translated) {
     outcome = Outcome{};
     eval::forget_compiled();
     eval::compiled_expressions_enabled = translated;
-    driver::exit_hook = &exit_target;
+    base::exit_hook = &exit_target;
     const int status = setjmp(exit_target);
     if (status == 0) {
         // Twice: the first evaluation makes the translation, the second runs it.
@@ -86,7 +86,7 @@ void evaluate(std::span<const std::uint8_t> expression, bool translated) {
     } else {
         outcome.status = status;
     }
-    driver::exit_hook = nullptr;
+    base::exit_hook = nullptr;
 }
 
 } // namespace

@@ -84,17 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (is_outside_world(fuzz::statement_start(tokens), tokens.data() + tokens.size() - 1, dims))
                 return 0;
             if (tokens.size() > 1)
-                driver::append_line(tokens, line_number);
+                program::append_line(tokens, line_number);
         } while (!line.empty());
     }
     console::break_requested = 0;
-    driver::exit_hook = &exit_target;
+    base::exit_hook = &exit_target;
     if (setjmp(exit_target) == 0) {
         arm_timer(20000);
         exec::execute_program();
     }
     arm_timer(0);
-    driver::exit_hook = nullptr;
+    base::exit_hook = nullptr;
     console::break_requested = 0;
     eval::current_line = nullptr;
     return 0;

@@ -1,11 +1,11 @@
 // fuzz/fuzz_support.h: what every fuzz target shares: a fresh interpreter state per input and a way back
 // from a run-time error, which otherwise ends the process.
 #pragma once
-#include "driver/driver.h"
-#include "driver/exit_hook.h"
+#include "program/line_store.h"
+#include "base/exit_hook.h"
 #include "eval/compiled.h"
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -25,7 +25,7 @@ namespace corvane::fuzz {
 
 // An empty program and variable table, as at start-up.
 inline void reset_interpreter() {
-    driver::free_program_lines();
+    program::free_program_lines();
     variables::free_name_table();
     variables::create_name_table();
     variables::reset_variable_table();

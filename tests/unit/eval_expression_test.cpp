@@ -2,8 +2,8 @@
 // division, the string rules, array elements, nesting limits, every error of an expression, and the report.
 #include "eval/eval.h"
 #include "eval_fixture.h"
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -299,15 +299,16 @@ class ReportTest : public EvalTest {};
 TEST_F(ReportTest, ReportNamesTheListedLine) {
     std::vector<std::uint8_t> tokens;
     ASSERT_TRUE(tokenizer::tokenize_line("  x = abs(y)", tokens));
-    driver::ProgramLine line;
+    program::ProgramLine line;
     line.tokens = tokens;
     line.line_number = 7;
     using ::testing::ExitedWithCode;
     using Text = ::testing::Matcher<const std::string&>;
+    eval::report_current_line();
     EXPECT_EXIT(
         {
             eval::current_line = &line;
-            eval::report_error(eval::ErrorCode::WRONG_TYPE, 3);
+            eval::report_error(eval::ErrorCode::WRONG_TYPE);
         },
         ExitedWithCode(255), Text("Wrong type error in line 7: \n  LET x%= ABS( y%)\n"));
     line.line_number = 0;
@@ -317,8 +318,12 @@ TEST_F(ReportTest, ReportNamesTheListedLine) {
             eval::report_error(eval::ErrorCode::SYNTAX);
         },
         ExitedWithCode(255), Text("Syntax error\n"));
-    EXPECT_EXIT(eval::report_error(eval::ErrorCode::INDEX_OUT_OF_RANGE, 5), ExitedWithCode(255),
-                Text("Index out of Range error in line 5: \n\n"));
+    EXPECT_EXIT(
+        {
+            eval::current_line = nullptr;
+            eval::report_error(eval::ErrorCode::INDEX_OUT_OF_RANGE);
+        },
+        ExitedWithCode(255), Text("Index out of Range error\n"));
     EXPECT_EXIT(eval::report_error(eval::ErrorCode::STACK_OVERFLOW), ExitedWithCode(255),
                 Text("Stack overflow error\n"));
 }

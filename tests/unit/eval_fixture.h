@@ -3,8 +3,8 @@
 #pragma once
 #include "eval/compiled.h"
 #include "eval/eval.h"
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 // Unit tests of the built-in functions: results, 16-bit argument reduction, cuts at 2048 characters, the kind
 // check after each argument, argument-less functions, and the command line.
-#include "driver/driver.h"
+#include "platform/process.h"
 #include "eval/eval.h"
 #include "eval_fixture.h"
 
@@ -178,13 +178,13 @@ TEST_F(FunctionTest, InsertCutsAt2048Characters) {
 }
 
 TEST_F(FunctionTest, CommandLineJoinsTheWordsAfterTheProgramName) {
-    driver::program_path = "/opt/bin/corvane";
-    driver::program_arguments = {"-r", "prog.bas", "two words"};
+    platform::program_path = "/opt/bin/corvane";
+    platform::program_arguments = {"-r", "prog.bas", "two words"};
     EXPECT_EQ(evaluate("cmdline$(1)").text, " -r prog.bas two words");
     EXPECT_EQ(evaluate("cmdline$(0)").text, "/opt/bin/corvane");
     EXPECT_EQ(evaluate("cmdline$(65536)").text, "/opt/bin/corvane"); // only the low 16 bits count
     EXPECT_EQ(evaluate("cmdline$(\"any\")").text, "/opt/bin/corvane");
-    driver::program_arguments.clear();
+    platform::program_arguments.clear();
     EXPECT_EQ(evaluate("cmdline$(1)").text, "");
 }
 

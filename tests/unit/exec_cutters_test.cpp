@@ -2,8 +2,8 @@
 // number tokens and string literals hold bytes equal to stop tokens.
 #include "eval/eval.h"
 #include "exec/exec.h"
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 namespace {
 

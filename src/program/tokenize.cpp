@@ -1,9 +1,9 @@
-// tokenizer/tokenize.cpp: turns one source line into its token string, creating the line's variables.
-#include "tokenizer/tokenizer.h"
+// program/tokenize.cpp: turns one source line into its token string, creating the line's variables.
+#include "program/tokenizer.h"
 
 #include <string>
 
-#include "variables/variables.h"
+#include "program/variables.h"
 
 namespace corvane::tokenizer {
 

@@ -1,7 +1,7 @@
-// tokenizer/lister.cpp: renders token strings as text: keywords in capitals, variables with their suffix.
-#include "driver/driver.h"
-#include "tokenizer/tokenizer.h"
-#include "variables/variables.h"
+// program/lister.cpp: renders token strings as text: keywords in capitals, variables with their suffix.
+#include "program/line_store.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
 
 #include <cinttypes>
 
@@ -168,7 +168,7 @@ void write_line(const std::uint8_t* tokens, std::FILE* out) {
 }
 
 bool write_listing(std::FILE* out) {
-    for (const driver::ProgramLine* line = driver::first_line; line != nullptr; line = line->next) {
+    for (const program::ProgramLine* line = program::first_line; line != nullptr; line = line->next) {
         write_line(line->token_string(), out);
         std::fputc('\n', out);
     }

@@ -1,4 +1,4 @@
-// variables/variables.h: the fixed table of variable slots, their names, and array storage.
+// program/variables.h: the fixed table of variable slots, their names, and array storage.
 #pragma once
 #include <array>
 #include <cstdint>

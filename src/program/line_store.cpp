@@ -1,7 +1,7 @@
-// driver/line_store.cpp: the program line store, a list of the loaded lines in source order.
-#include "driver/driver.h"
+// program/line_store.cpp: the program line store, a list of the loaded lines in source order.
+#include "program/line_store.h"
 
-namespace corvane::driver {
+namespace corvane::program {
 
 ProgramLine* first_line = nullptr;
 ProgramLine* last_line = nullptr;
@@ -34,4 +34,4 @@ void free_program_lines() {
     line_count = 0;
 }
 
-} // namespace corvane::driver
+} // namespace corvane::program

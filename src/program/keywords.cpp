@@ -1,5 +1,5 @@
-// tokenizer/keywords.cpp: lookups in the keyword tables, by name and by code.
-#include "tokenizer/tokenizer.h"
+// program/keywords.cpp: lookups in the keyword tables, by name and by code.
+#include "program/tokenizer.h"
 
 namespace corvane::tokenizer {
 

@@ -1,4 +1,4 @@
-// tokenizer/tokenizer.h: token codes, keyword tables, number tokens, the line tokenizer and the lister.
+// program/tokenizer.h: token codes, keyword tables, number tokens, the line tokenizer and the lister.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-// variables/variables.cpp: the variable table, the name table and array storage.
-#include "variables/variables.h"
+// program/variables.cpp: the variable table, the name table and array storage.
+#include "program/variables.h"
 
 #include <new>
 
-#include "eval/eval.h"
+#include "base/report.h"
 
 namespace corvane::variables {
 
@@ -63,11 +63,11 @@ std::uint16_t dimension_array(std::uint16_t slot, std::uint16_t requested) {
     if (variable.type == SlotType::NUMBER_ARRAY) {
         variable.numbers.reset(new (std::nothrow) std::int32_t[count]());
         if (!variable.numbers)
-            eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+            base::report_error(base::ErrorCode::OUT_OF_MEMORY);
     } else {
         variable.texts.reset(new (std::nothrow) std::string[count]);
         if (!variable.texts)
-            eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+            base::report_error(base::ErrorCode::OUT_OF_MEMORY);
     }
     variable.dimension = static_cast<std::int16_t>(dimension);
     return slot;

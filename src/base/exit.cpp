@@ -1,20 +1,15 @@
-// driver/exit.cpp: the one way out of the process, with the clean-up every end of a run needs.
-#include "console/console.h"
-#include "driver/driver.h"
-#include "driver/exit_hook.h"
-#include "driver/output_file.h"
-#include "exec/exec.h"
-#include "net/net.h"
+// base/exit.cpp: the one way out of the process, running the clean-ups every end of a run needs.
+#include "base/exit.h"
 
+#include "base/exit_hook.h"
+
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
-namespace corvane::driver {
-
-std::string program_path;
-std::vector<std::string> program_arguments;
+namespace corvane::base {
 
 #ifdef CORVANE_FUZZING
 std::jmp_buf* exit_hook = nullptr;
@@ -43,13 +38,30 @@ bool standard_output_lost() {
     return true;
 }
 
+std::array<Cleanup, CLEANUP_STAGES> cleanups{};
+
+// Runs the clean-up of `stage`; false when it failed.
+bool run_stage(CleanupStage stage) {
+    const Cleanup cleanup = cleanups[static_cast<std::size_t>(stage)];
+    return cleanup == nullptr || cleanup();
+}
+
 } // namespace
+
+void set_cleanup(CleanupStage stage, Cleanup cleanup) {
+    cleanups[static_cast<std::size_t>(stage)] = cleanup;
+}
+
+void prepare_last_message() {
+    std::fflush(stdout);
+    run_stage(CleanupStage::TERMINAL);
+}
 
 void exit_program(int status) {
 #ifdef CORVANE_FUZZING
     if (exit_hook != nullptr) {
         std::fflush(stdout);
-        exec::close_all_channels();
+        run_stage(CleanupStage::CHANNELS);
         std::longjmp(*exit_hook, status == 0 ? EXIT_HOOK_SUCCESS : status);
     }
 #endif
@@ -57,15 +69,15 @@ void exit_program(int status) {
     if (exiting) // a failure inside the clean-up itself: leave at once
         _exit(status);
     exiting = true;
-    abandon_pending_output();
+    run_stage(CleanupStage::OUTPUT_FILES);
     // The terminal is put back before anything more is written, so that every message of the end (a failed
     // channel, lost output) starts on a line of its own in the terminal's own colours and modes.
-    console::console_restore();
+    run_stage(CleanupStage::TERMINAL);
     bool failed = standard_output_lost();
     // A channel whose file could not be written fully is reported by the channels themselves.
-    if (!exec::close_all_channels())
+    if (!run_stage(CleanupStage::CHANNELS))
         failed = true;
-    net::net_shutdown();
+    run_stage(CleanupStage::NETWORK);
     if (standard_output_lost())
         failed = true;
     // A more specific failure keeps its status; a run that would have ended well did not.
@@ -76,4 +88,4 @@ void exit_program(int status) {
     std::exit(status);
 }
 
-} // namespace corvane::driver
+} // namespace corvane::base

@@ -1,10 +1,10 @@
-// eval/error_code.h: the run-time error numbers and their names.
+// base/error_code.h: the run-time error numbers and their names.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-namespace corvane::eval {
+namespace corvane::base {
 
 enum class ErrorCode : std::uint16_t {
     SYNTAX = 0,
@@ -64,4 +64,4 @@ inline constexpr std::string_view error_name(ErrorCode code) {
     return ERROR_NAME_TABLE[static_cast<std::size_t>(code)];
 }
 
-} // namespace corvane::eval
+} // namespace corvane::base
