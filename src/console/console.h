@@ -2,14 +2,35 @@
 #pragma once
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane::console {
 
-// Executes the console statement whose TOKEN_CONSOLE byte is at `position` (sub-codes 1 to 7). Sets
-// `error_code` to -1 and returns where the statement ended; for an unknown sub-code sets it to 0 ("Syntax")
-// and returns null. A string argument is reported as "Wrong type" at once.
-const std::uint8_t* execute_console_statement(const std::uint8_t* position, int& error_code);
+// One argument of a console statement: its value, or nothing when the program left it out. The statements use
+// the low 16 bits, signed; a negative value counts as omitted. None of them fails: values out of range change
+// nothing, colours are masked.
+using Argument = std::optional<std::int32_t>;
+
+// "color": the foreground (0 to 15, 128 adds blink), then the background (0 to 7).
+void set_colour(Argument foreground, Argument background);
+// "locate": shows (non-zero) or hides (0) the cursor first, then moves it to window-relative `column`, `row`;
+// an omitted one keeps the cursor's, and a target outside the window leaves the cursor where it is.
+void locate(Argument column, Argument row, Argument cursor);
+// "vmode": switches to video `mode` (the window becomes the whole screen, the attribute the normal one), then
+// switches direct video off (0) or on.
+void video_mode(Argument mode, Argument direct_video);
+// "window": screen coordinates, 1-based; a window with an edge omitted, edges out of order or not on the screen
+// changes nothing. An accepted one puts the cursor at its top-left corner.
+void window(Argument left, Argument top, Argument right, Argument bottom);
+// "cls": blanks the text window in the current attribute, cursor to its top-left corner.
+void clear_screen();
+// "clreol": blanks the cursor's row from the cursor to the window's right edge; the cursor stays.
+void clear_to_line_end();
+// "vwrite": writes `text` (tabs already expanded) at the cursor, inside the window, in the current attribute;
+// when standard output cannot show the screen (not a terminal, or a dumb one), the plain text goes there instead.
+void write_text(std::string_view text);
 
 // "inkey(": the PC key code (scan code * 256 + character code) of a waiting key, or 0; never waits.
 std::int16_t inkey();

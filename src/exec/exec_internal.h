@@ -137,6 +137,15 @@ Position execute_close(Position position);
 Position execute_print_channel(Position position);
 Position execute_input_channel(Position position);
 
+// The console statements (the TOKEN_CONSOLE byte at `position`; "break" is the loops') and the connection
+// statements: they read their arguments, then hand the values to the console or the network. An argument of the
+// wrong kind is "Wrong type" ("Syntax" for a text as the channel of "send"), raised where the reading reaches it
+// and before the statement has any effect; execute_console returns null for an unknown sub-code.
+Position execute_console(Position position);
+Position execute_connect(Position position);
+Position execute_disconnect(Position position);
+Position execute_send(Position position);
+
 // Appends the decimal form of `value` to `out`.
 void append_number(std::string& out, std::int32_t value);
 

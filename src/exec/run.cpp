@@ -63,30 +63,6 @@ Position execute_expression_statement(Position position) {
     return end_of(cut);
 }
 
-// Console and connection handlers answer with a status as well as a position: -1 is success, 0 or more the
-// error to raise. The handler has run to its end before its status is looked at.
-using StatusHandler = Position (*)(Position position, int& error_code);
-Position run_status_handler(StatusHandler handler, Position position) {
-    int error_code = -1;
-    const Position after = handler(position, error_code);
-    if (error_code >= 0)
-        raise(static_cast<ErrorCode>(error_code));
-    if (after == nullptr)
-        raise(ErrorCode::SYNTAX);
-    return after;
-}
-
-Position execute_send(Position position) {
-    int channel = 0;
-    Position list = net::parse_send_channel(position, channel);
-    if (list == nullptr)
-        raise(ErrorCode::SYNTAX);
-    Position after = format_print_list(statement_text, list);
-    expand_tabs(statement_text);
-    net::net_send(channel, statement_text);
-    return after;
-}
-
 } // namespace
 
 // Runs the statements of one line and returns the line to run next (null ends the run).
@@ -125,8 +101,8 @@ const ProgramLine* dispatch_line(const ProgramLine* line) {
         case TOKEN_DATA: return line->next; // items are read only through the data pointer
         case TOKEN_RESTORE: after = execute_restore(line, p + 1); break;
         case TOKEN_READ: after = execute_read(p + 1); break;
-        case TOKEN_CONNECT: after = run_status_handler(net::parse_connect, p + 1); break;
-        case TOKEN_DISCONNECT: after = run_status_handler(net::parse_disconnect, p + 1); break;
+        case TOKEN_CONNECT: after = execute_connect(p + 1); break;
+        case TOKEN_DISCONNECT: after = execute_disconnect(p + 1); break;
         case TOKEN_REM: return line->next;
         case TOKEN_WHILE: return execute_while(line, p + 1);
         case TOKEN_WEND: return wend_loop();
@@ -137,7 +113,7 @@ const ProgramLine* dispatch_line(const ProgramLine* line) {
         case TOKEN_CONSOLE: {
             if (p[1] == CONSOLE_BREAK)
                 return execute_break(line);
-            after = run_status_handler(console::execute_console_statement, p);
+            after = execute_console(p);
             break;
         }
         default: after = execute_expression_statement(p); break;

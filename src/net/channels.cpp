@@ -1,13 +1,11 @@
-// net/channels.cpp: the ten network channels: "connect", "disconnect", "send", the network functions and
-// the per-line service step.
-#include "eval/eval.h"
-#include "exec/exec.h"
+// net/channels.cpp: the ten network channels: what "connect", "disconnect" and "send" do with their values,
+// the network functions and the per-line service step.
+#include "base/report.h"
 #include "net/net.h"
 #include "net/stack.h"
 
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <new>
 #include <poll.h>
 
@@ -35,20 +33,9 @@ struct NetChannel {
 
 std::array<NetChannel, NET_CHANNELS> channel_table;
 bool stack_ready = false;
-char host_text[eval::MAX_STRING_LENGTH + 1];
 
 int clamp_channel(std::int32_t channel) {
     return channel > 9 ? 9 : channel < 0 ? 0 : channel;
-}
-
-const std::uint8_t* end_of(std::span<const std::uint8_t> cut) {
-    return cut.data() + cut.size();
-}
-const std::uint8_t* step_over_end(const std::uint8_t* position) {
-    return *position != 0 ? position + 1 : position;
-}
-const std::uint8_t* skip_separator(const std::uint8_t* position) {
-    return *position == ',' || *position == ';' ? position + 1 : position;
 }
 
 // An attempt that found no route counts as given up once the program acts on the channel again.
@@ -57,7 +44,7 @@ void forget_unreachable(Connection& block) {
         block.state = LinkState::IDLE;
 }
 
-void net_disconnect(int channel) {
+void close_connection(int channel) {
     NetChannel& entry = channel_table[static_cast<std::size_t>(channel)];
     entry.status = NET_OPEN;
     if (entry.block == nullptr) {
@@ -68,7 +55,7 @@ void net_disconnect(int channel) {
     entry.status = NET_CLOSED;
 }
 
-void net_connect(int channel, std::uint16_t port, std::string_view host, bool binary) {
+void open_connection(int channel, std::uint16_t port, std::string_view host, bool binary) {
     NetChannel& entry = channel_table[static_cast<std::size_t>(channel)];
     entry.status = NET_OPEN;
     if (!stack_ready) {
@@ -76,12 +63,12 @@ void net_connect(int channel, std::uint16_t port, std::string_view host, bool bi
         stack_ready = true;
     }
     if (entry.block != nullptr) {
-        net_disconnect(channel);
+        close_connection(channel);
         entry.status = NET_OPEN;
     } else {
         entry.block = new (std::nothrow) Connection{};
         if (entry.block == nullptr)
-            eval::report_error(eval::ErrorCode::OUT_OF_MEMORY);
+            base::report_error(base::ErrorCode::OUT_OF_MEMORY);
         ++active_blocks;
     }
     if (host.size() > HOST_TEXT_LIMIT) {
@@ -123,56 +110,13 @@ int net_wait_descriptors(pollfd* fds, int capacity) {
     return count;
 }
 
-const std::uint8_t* parse_connect(const std::uint8_t* position, int& error_code) {
-    error_code = static_cast<int>(eval::ErrorCode::WRONG_TYPE);
-    const auto channel_cut = exec::extract_argument(position);
-    const std::int32_t channel = eval::evaluate_expression(channel_cut);
-    if (eval::result_is_string)
-        return nullptr;
-    const auto port_cut = exec::extract_argument(step_over_end(end_of(channel_cut)));
-    const std::int32_t port = eval::evaluate_expression(port_cut);
-    if (eval::result_is_string)
-        return nullptr;
-    const auto host_cut = exec::extract_argument(step_over_end(end_of(port_cut)));
-    eval::evaluate_expression(host_cut);
-    if (!eval::result_is_string)
-        return nullptr;
-    const std::string_view host = eval::string_result_view();
-    std::memcpy(host_text, host.data(), host.size());
-    const std::string_view host_copy(host_text, host.size());
-    const auto mode_cut = exec::extract_argument(step_over_end(end_of(host_cut)));
-    eval::evaluate_expression(mode_cut);
-    if (!eval::result_is_string)
-        return nullptr;
-    const std::string_view mode = eval::string_result_view();
+void net_connect(std::int32_t channel, std::int32_t port, std::string_view host, std::string_view mode) {
     const bool binary = mode.size() >= 2 && std::toupper(static_cast<unsigned char>(mode[1])) == 'B';
-    net_connect(clamp_channel(channel), static_cast<std::uint16_t>(port & 0xFFFF), host_copy, binary);
-    error_code = -1;
-    return skip_separator(end_of(mode_cut));
+    open_connection(clamp_channel(channel), static_cast<std::uint16_t>(port & 0xFFFF), host, binary);
 }
 
-const std::uint8_t* parse_disconnect(const std::uint8_t* position, int& error_code) {
-    if (*position == '#')
-        ++position;
-    const auto cut = exec::extract_argument(position);
-    const std::int32_t channel = eval::evaluate_expression(cut);
-    if (eval::result_is_string) {
-        error_code = static_cast<int>(eval::ErrorCode::WRONG_TYPE);
-        return nullptr;
-    }
-    net_disconnect(clamp_channel(channel));
-    error_code = -1;
-    return skip_separator(end_of(cut));
-}
-
-const std::uint8_t* parse_send_channel(const std::uint8_t* position, int& channel) {
-    const auto cut = exec::extract_argument(position);
-    const std::int32_t value = eval::evaluate_expression(cut);
-    channel = 0;
-    if (eval::result_is_string)
-        return nullptr;
-    channel = clamp_channel(value);
-    return skip_separator(end_of(cut));
+void net_disconnect(std::int32_t channel) {
+    close_connection(clamp_channel(channel));
 }
 
 int net_send(int channel, std::string_view text) {

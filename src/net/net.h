@@ -23,12 +23,20 @@ inline void net_poll_if_active() {
 // need watched, at most `capacity`, and returns how many. After poll() returns, call net_poll().
 int net_wait_descriptors(pollfd* fds, int capacity);
 
-// Statement handlers: position after the keyword in, position after the statement out. `error_code` is set
-// to -1 on success, or to the ErrorCode (4, "Wrong type") with a null result.
-const std::uint8_t* parse_connect(const std::uint8_t* position, int& error_code);
-const std::uint8_t* parse_disconnect(const std::uint8_t* position, int& error_code);
-// Reads the channel of "send"; returns where the print list starts, or null for a string channel ("Syntax").
-const std::uint8_t* parse_send_channel(const std::uint8_t* position, int& channel);
+// The statements. Channel numbers are clamped to 0..9, never rejected. What happens on the network is no error:
+// it only sets the channel's status ("status(").
+//
+// "connect": brings the stack up on first use (a stack that cannot start ends the run), closes what the channel
+// holds (waiting for the peer up to the socket delay), then resolves `host` and opens a connection to the low 16
+// bits of `port`. A `mode` whose second character is "b" or "B" makes it binary, any other a line connection.
+// Status 1 when it is open, -2 for an unreachable address, 0 otherwise (a host text over 255 characters is never
+// looked up). Reports "Out of memory" when no connection block can be had.
+void net_connect(std::int32_t channel, std::int32_t port, std::string_view host, std::string_view mode);
+// "disconnect": closes the channel's connection and waits for the peer up to the socket delay; status 0. A
+// channel that never had a "connect" starts no stack.
+void net_disconnect(std::int32_t channel);
+// "send": writes `text` byte for byte; returns its length, 0 when the connection is not up or failed, -1 (and
+// status 0) for a channel that never had a "connect".
 int net_send(int channel, std::string_view text);
 
 // Functions. Channels are already clamped to 0..9 by the caller unless noted.
