@@ -26,7 +26,9 @@ A case is a folder holding prog.bas and, optionally:
                   the screen, any other line is passed to tmux send-keys as its arguments (split like a shell
                   would). Every tmux case also checks that the terminal modes are unchanged by the run, the
                   cursor is visible and the prompt starts a line in the default colours.
-Every run happens in a fresh scratch folder, which is the current directory of the program.
+Every run happens in a fresh scratch folder, which is the current directory of the program. CORVANE_WALK, when
+set (CTest sets it for the e2e-walk/ copy of every case), reaches the program in every kind of case, the tmux
+ones included.
 """
 import os
 import shlex
@@ -67,8 +69,17 @@ class Case:
         return data.replace(b"@PORT@", self.port.encode())
 
     def check(self, what, expected, actual):
-        if expected != actual:
-            self.failures.append(f"{what} differs\n--- expected ---\n{show(expected)}\n--- actual ---\n{show(actual)}")
+        if expected == actual:
+            return
+        if b"\0" in expected or b"\0" in actual:
+            # Binary content (a program image): where it first differs, in hex.
+            at = next((i for i, (e, a) in enumerate(zip(expected, actual)) if e != a), min(len(expected), len(actual)))
+            start = max(0, at - 8)
+            self.failures.append(f"{what} differs from byte {at} on ({len(expected)} bytes expected, {len(actual)} "
+                                 f"written)\n--- expected from byte {start} ---\n{expected[start:at + 16].hex(' ')}"
+                                 f"\n--- actual from byte {start} ---\n{actual[start:at + 16].hex(' ')}")
+            return
+        self.failures.append(f"{what} differs\n--- expected ---\n{show(expected)}\n--- actual ---\n{show(actual)}")
 
     def prepare(self, scratch):
         files = os.path.join(self.dir, "files")
@@ -143,6 +154,10 @@ class Case:
         # The pane's shell takes its environment from the tmux server, and TERM from tmux itself: the case's own
         # variables (TERM=dumb, NO_COLOR=1) are set on the command.
         settings = [line for line in self.substitute(self.file("env", b"")).decode().splitlines() if "=" in line]
+        # The engine choice goes on the command too: a tmux server started earlier with another environment
+        # would hand the pane its own.
+        if "CORVANE_WALK" in env:
+            settings.insert(0, "CORVANE_WALK=" + env["CORVANE_WALK"])
         if settings:
             command = "env " + " ".join(shlex.quote(a) for a in settings) + " " + command
         stdin = self.file("stdin")
