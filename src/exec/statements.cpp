@@ -133,6 +133,7 @@ Position execute_print(Position position) {
     Position after = format_print_list(statement_text, position);
     if (std::fwrite(statement_text.data(), 1, statement_text.size(), stdout) != statement_text.size())
         driver::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
+    console::note_printed(statement_text);
     return after;
 }
 
