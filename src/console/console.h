@@ -51,4 +51,15 @@ void install_signal_handlers();
 // Puts the terminal back as it was found (colours, cursor, modes). Safe to call more than once.
 void console_restore();
 
+// Once the screen is on a terminal (the first console statement): whether the text of "print" is followed into
+// the screen. follow_printed_text takes what "print" has just written to standard output into the screen's
+// cells and cursor, so that a repaint keeps it and the next console statement knows where the terminal's
+// cursor is without asking the terminal.
+extern bool screen_follows_output;
+void follow_printed_text(std::string_view text);
+inline void note_printed(std::string_view text) {
+    if (screen_follows_output)
+        follow_printed_text(text);
+}
+
 } // namespace corvane::console

@@ -27,12 +27,16 @@ void write_plain_text(std::string_view text);
 void restore_rendering();
 // For a signal handler: resets colours and shows the cursor with one write(); async-signal-safe.
 void emergency_reset_rendering();
-// Set by SIGWINCH, SIGCONT: the renderer re-reads the terminal size and forgets what it knew.
+// Set by SIGWINCH, SIGCONT: the renderer re-reads the terminal size and draws the whole screen again.
 extern volatile std::sig_atomic_t terminal_changed;
 // Set by SIGCONT: the shell used the terminal meanwhile, so the whole screen is drawn again.
 extern volatile std::sig_atomic_t terminal_continued;
-// Draws the screen again after the process was stopped and continued; cheap when it was not.
-void refresh_after_continue();
+// Draws the whole screen again, at the terminal's size, after a resize or after the process was stopped and
+// continued; cheap when neither happened. The waits for keys call it, so a waiting program's screen is whole.
+void refresh_terminal();
+// Something the console cannot follow moves the terminal's cursor (the echo of a line typed for "input"): the
+// next console statement asks the terminal where it is.
+void forget_terminal_cursor();
 
 // Key decoder (keyboard.cpp). Decodes the first key in `bytes`: returns the number of bytes it took (0 when the
 // bytes are the start of a longer sequence and `more_may_come`) and writes its PC key code into `key` (0 for a

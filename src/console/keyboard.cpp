@@ -153,14 +153,37 @@ std::int16_t function_key(int number, int modifier) {
     return special_key(FUNCTION_KEYS[number - 1], modifier);
 }
 
-// Alt with a letter or a digit arrives as ESC and the character.
+// Alt with a key that sends one byte arrives as ESC and that byte (Alt-Enter ESC CR, Alt-Backspace ESC DEL,
+// Alt-Esc ESC ESC). The PC gives Alt with a key the character code 0 and, for most keys, the key's own scan
+// code; the digit row (1 to 0, minus, equals) has codes 0x78 to 0x83 instead, Alt-Tab 0xA5, and Alt-Space
+// keeps the space. Shifted characters and control bytes count as their key: ESC "!" is Alt-1, ESC Ctrl-A is
+// Alt-A. Returns 0 for a byte of no PC key (128 and above).
 std::int16_t alt_key(std::uint8_t byte) {
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'))
-        return key_code(SCAN_TABLE[byte], 0);
-    if (byte >= '1' && byte <= '9')
-        return key_code(0x78 + (byte - '1'), 0);
-    if (byte == '0')
-        return key_code(0x81, 0);
+    if (byte >= 128)
+        return 0;
+    int scan = SCAN_TABLE[byte];
+    if (scan >= 0x02 && scan <= 0x0D)
+        return key_code(scan + 0x76, 0);
+    if (scan == 0x0F)
+        return key_code(0xA5, 0);
+    if (scan == 0x39)
+        return key_code(0x39, ' ');
+    return key_code(scan, 0);
+}
+
+// The code of Alt with a cursor or function key given by its plain code; 0 when `key` is no such key.
+std::int16_t alt_special_key(std::int16_t key) {
+    if ((key & 0xFF) != 0)
+        return 0;
+    auto scan = static_cast<std::uint8_t>(static_cast<std::uint16_t>(key) >> 8);
+    for (const SpecialKey& special : FUNCTION_KEYS) {
+        if (special.plain == scan)
+            return key_code(special.alt, 0);
+    }
+    for (const SpecialKey& special : CURSOR_KEYS) {
+        if (special.plain == scan)
+            return key_code(special.alt, 0);
+    }
     return 0;
 }
 
@@ -210,8 +233,12 @@ std::int16_t csi_key(int first, int modifier, std::uint8_t final_byte) {
 
 std::size_t decode_csi(const std::uint8_t* bytes, std::size_t count, bool more_may_come, std::int16_t& key) {
     key = 0;
-    if (count < 3)
-        return more_may_come ? 0 : 1;
+    if (count < 3) {
+        if (more_may_come)
+            return 0;
+        key = alt_key('['); // nothing followed in time: Alt-[
+        return 2;
+    }
     if (bytes[2] == '[') { // the Linux console's F1 to F5: ESC [ [ A to E
         if (count < 4)
             return more_may_come ? 0 : 1;
@@ -528,6 +555,21 @@ std::size_t decode_key(const std::uint8_t* bytes, std::size_t count, bool more_m
         return decode_csi(bytes, count, more_may_come, key);
     if (bytes[1] == 'O')
         return decode_ss3(bytes, count, more_may_come, key);
+    if (bytes[1] == ESC) {
+        // Alt-Esc, or Alt with a cursor or function key as some terminals send it: ESC before its sequence.
+        if (count == 2 && more_may_come)
+            return 0;
+        if (count > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
+            std::int16_t inner = 0;
+            std::size_t used = decode_key(bytes + 1, count - 1, more_may_come, inner);
+            if (used == 0)
+                return 0;
+            if (std::int16_t alt = alt_special_key(inner); alt != 0) {
+                key = alt;
+                return used + 1;
+            }
+        }
+    }
     key = alt_key(bytes[1]);
     if (key != 0)
         return 2;
@@ -565,7 +607,7 @@ void reapply_input_mode() {
 }
 
 std::int16_t inkey() {
-    refresh_after_continue();
+    refresh_terminal();
     std::fflush(stdout);
     enter_key_mode();
     if (pending() == 0 && !input_ended)
@@ -604,7 +646,7 @@ std::int16_t sleep_for_key(std::uint16_t seconds) {
             return 0; // nothing to wait on: give up rather than spin
         if (ready < 0 && break_requested != 0)
             handle_break();
-        refresh_after_continue();
+        refresh_terminal();
         net::net_poll();
         if (ready > 0 && descriptors[0].revents != 0)
             read_input();
@@ -614,6 +656,7 @@ std::int16_t sleep_for_key(std::uint16_t seconds) {
 bool read_input_line(std::string& line) {
     std::fflush(stdout);
     leave_key_mode();
+    forget_terminal_cursor(); // the prompt and the echo of the line move it
     line.clear();
     for (;;) {
         const std::uint8_t* start = input_buffer.data() + input_start;

@@ -1,5 +1,6 @@
 // console/render.cpp: draws the screen model on an xterm-compatible terminal with ECMA-48 sequences, or writes
 // the plain text of "vwrite" when standard output is not such a terminal.
+#include "console/console.h"
 #include "console/console_internal.h"
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace corvane::console {
@@ -26,9 +29,11 @@ OutputKind output_kind = OutputKind::UNDECIDED;
 bool colours_enabled = true;
 bool attached = false; // the screen model has been placed on the terminal
 bool restored = false;
-int terminal_rows = 24;
-int terminal_columns = 80;
-int row_offset = 0; // screen row 1 is terminal row row_offset + 1
+// The terminal's size, the screen's place on it and, between console statements, where the text of "print"
+// has taken its cursor.
+TerminalView view;
+// "print" wrote since the last console statement.
+bool printed_since_console = false;
 
 // What the terminal shows right now, as far as we know it.
 bool cursor_known = false;
@@ -37,36 +42,22 @@ int terminal_y = 1;
 int terminal_attribute_key = -1; // -1: not known
 bool any_attribute_sent = false;
 bool cursor_hidden = false;
-// Where the last console statement left the terminal cursor; if it is elsewhere at the end, "print" or an
-// error report wrote after it.
+// Where the last console statement left the terminal cursor; if it is elsewhere at the end, something wrote
+// after it.
 int left_row = 0;
 int left_column = 0;
-// /proc/self/io, and the count of bytes written as the last console statement ended (-1: not known).
+// /proc/self/io, and how many bytes the process will have written, counting its output buffer, if only the
+// console and "print" write (valid while `written_counted`).
 int io_counter_fd = -1;
-std::int64_t written_bytes_after_console = -1;
+std::int64_t expected_written = 0;
+bool written_counted = false;
 
 // PC colour numbers 0 to 7 in the order of the ANSI colour numbers.
 inline constexpr std::array<int, 8> ANSI_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The character set of the PC screen: what each byte looks like, in UTF-8.
-inline constexpr std::array<std::string_view, 256> GLYPH_TABLE = {
-    " ", "☺", "☻", "♥", "♦",  "♣", "♠", "•", "◘", "○", "◙", "♂", "♀",  "♪",      "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
-    "▬", "↨", "↑", "↓", "→",  "←", "∟", "↔", "▲", "▼", " ", "!", "\"", "#",      "$", "%", "&", "'", "(", ")", "*", "+",
-    ",", "-", ".", "/", "0",  "1", "2", "3", "4", "5", "6", "7", "8",  "9",      ":", ";", "<", "=", ">", "?", "@", "A",
-    "B", "C", "D", "E", "F",  "G", "H", "I", "J", "K", "L", "M", "N",  "O",      "P", "Q", "R", "S", "T", "U", "V", "W",
-    "X", "Y", "Z", "[", "\\", "]", "^", "_", "`", "a", "b", "c", "d",  "e",      "f", "g", "h", "i", "j", "k", "l", "m",
-    "n", "o", "p", "q", "r",  "s", "t", "u", "v", "w", "x", "y", "z",  "{",      "|", "}", "~", "⌂", "Ç", "ü", "é", "â",
-    "ä", "à", "å", "ç", "ê",  "ë", "è", "ï", "î", "ì", "Ä", "Å", "É",  "æ",      "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö",
-    "Ü", "¢", "£", "¥", "₧",  "ƒ", "á", "í", "ó", "ú", "ñ", "Ñ", "ª",  "º",      "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤",  "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝",  "╜",      "╛", "┐", "└", "┴", "┬", "├", "─", "┼",
-    "╞", "╟", "╚", "╔", "╩",  "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥",  "╙",      "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█",
-    "▄", "▌", "▐", "▀", "α",  "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ",  "Θ",      "Ω", "δ", "∞", "φ", "ε", "∩", "≡", "±",
-    "≥", "≤", "⌠", "⌡", "÷",  "≈", "°", "∙", "·", "√", "ⁿ", "²", "■",  "\u00a0",
-};
-static_assert(GLYPH_TABLE[255] == "\u00a0", "GLYPH_TABLE must hold one glyph per byte");
-
 void emit(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
+    expected_written += static_cast<std::int64_t>(text.size());
 }
 
 void decide_output() {
@@ -82,14 +73,14 @@ void decide_output() {
 void read_terminal_size() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        terminal_rows = size.ws_row;
-        terminal_columns = size.ws_col;
+        view.rows = size.ws_row;
+        view.columns = size.ws_col;
     }
 }
 
 void move_terminal_cursor(int row, int column) {
-    row = std::clamp(row, 1, terminal_rows);
-    column = std::clamp(column, 1, terminal_columns);
+    row = std::clamp(row, 1, view.rows);
+    column = std::clamp(column, 1, view.columns);
     if (cursor_known && terminal_x == column && terminal_y == row)
         return;
     char sequence[32];
@@ -134,18 +125,18 @@ void select_attribute(std::uint8_t attribute) {
 }
 
 bool visible(int terminal_row, int column) {
-    return terminal_row <= terminal_rows && column <= terminal_columns;
+    return terminal_row <= view.rows && column <= view.columns;
 }
 
 void draw_cell(int row, int column) {
-    int terminal_row = row_offset + row;
+    int terminal_row = view.row_offset + row;
     if (!visible(terminal_row, column))
         return;
     const Cell& cell = screen.cells[row - 1][column - 1];
     move_terminal_cursor(terminal_row, column);
     select_attribute(cell.attribute);
-    emit(GLYPH_TABLE[cell.character]);
-    if (++terminal_x > terminal_columns)
+    emit(glyph(cell.character));
+    if (++terminal_x > view.columns)
         cursor_known = false; // the terminal holds a pending wrap there
 }
 
@@ -153,8 +144,8 @@ void draw_cell(int row, int column) {
 void flush_damage() {
     if (screen.cleared_rows > 0) {
         select_attribute(NORMAL_ATTRIBUTE);
-        for (int row = 1; row <= screen.cleared_rows && row_offset + row <= terminal_rows; ++row) {
-            move_terminal_cursor(row_offset + row, 1);
+        for (int row = 1; row <= screen.cleared_rows && view.row_offset + row <= view.rows; ++row) {
+            move_terminal_cursor(view.row_offset + row, 1);
             emit("\x1b[2K");
         }
         screen.cleared_rows = 0;
@@ -179,12 +170,12 @@ bool scroll_on_terminal(const ScreenModel& model) {
     const Window& w = model.window;
     if (output_kind != OutputKind::TERMINAL || w.left != 1 || w.right != model.columns)
         return false;
-    int top = row_offset + w.top;
-    int bottom = row_offset + w.bottom;
-    if (bottom > terminal_rows || top >= bottom)
+    int top = view.row_offset + w.top;
+    int bottom = view.row_offset + w.bottom;
+    if (bottom > view.rows || top >= bottom)
         return false;
     flush_damage();
-    bool whole_terminal = top == 1 && bottom == terminal_rows;
+    bool whole_terminal = top == 1 && bottom == view.rows;
     char sequence[32];
     if (!whole_terminal) {
         int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dr", top, bottom);
@@ -199,8 +190,7 @@ bool scroll_on_terminal(const ScreenModel& model) {
     return true;
 }
 
-// The process's count of bytes written (the kernel's "wchar"), or -1 when it cannot be read. A change between
-// two console statements means "print" (or an error report) wrote to the terminal and moved its cursor.
+// The process's count of bytes written (the kernel's "wchar"), or -1 when it cannot be read.
 std::int64_t written_bytes() {
     if (io_counter_fd < 0)
         return -1;
@@ -213,19 +203,107 @@ std::int64_t written_bytes() {
     return field != nullptr ? std::strtoll(field + 6, nullptr, 10) : -1;
 }
 
+// Compares what the process has written (with what waits in standard output's buffer) with what the console
+// and "print" wrote since the last count, and counts from here. True when something else wrote meanwhile (an
+// error report, a message, a file channel): it may have moved the terminal's cursor.
+bool other_output_since_count() {
+    std::int64_t written = written_bytes();
+    if (written < 0) {
+        written_counted = false;
+        return false;
+    }
+    written += static_cast<std::int64_t>(__fpending(stdout));
+    bool other = written_counted && written != expected_written;
+    expected_written = written;
+    written_counted = true;
+    return other;
+}
+
+// Whether the text of "print" can be followed: the terminal driver must pass it on with its columns unchanged
+// (no tab expansion, no CR turned into LF, no letters changed).
+bool output_can_be_followed() {
+    termios mode{};
+    if (tcgetattr(STDOUT_FILENO, &mode) != 0)
+        return false;
+    if ((mode.c_oflag & OPOST) == 0) {
+        view.newline_returns = false;
+        return true;
+    }
+    view.newline_returns = (mode.c_oflag & (ONLCR | ONLRET)) != 0;
+    return (mode.c_oflag & (OCRNL | OLCUC)) == 0 && (mode.c_oflag & TABDLY) != TAB3;
+}
+
+// The screen stays where it is on the terminal while it fits; otherwise its bottom row goes to the terminal's
+// bottom row (its top row to the terminal's top row when it is the taller).
+void place_screen() {
+    view.row_offset = std::min(view.row_offset, std::max(0, view.rows - screen.rows));
+}
+
 // Puts the console cursor where the terminal cursor is, inside the window; what was written above it counts as
-// text on the screen.
-void follow_terminal_cursor(int row, int column) {
-    int screen_row = row - row_offset;
+// text on the screen (with `unknown_text`, text whose cells the model has not got). When the cursor is below the
+// screen, the screen goes down to it, as on a followed line feed; the rows that come in are not known and stay
+// blank.
+void follow_terminal_cursor(int row, int column, bool unknown_text) {
+    int below = row - (view.row_offset + screen.rows);
+    if (below > 0 && row <= view.rows) {
+        view.row_offset += below;
+        for (int i = std::min(below, screen.rows); i > 0; --i)
+            scroll_screen_up(screen, screen.rows);
+    }
+    int screen_row = row - view.row_offset;
     const Window& w = screen.window;
     screen.cursor_x = std::clamp(column, w.left, w.right);
     screen.cursor_y = std::clamp(screen_row, w.top, w.bottom);
     int used = std::clamp(screen_row - 1 + (column > 1 ? 1 : 0), 0, screen.rows);
     screen.last_written_row = std::max(screen.last_written_row, used);
+    if (unknown_text)
+        screen.unknown_text_rows = std::max(screen.unknown_text_rows, used);
+}
+
+// Before a console statement: the console cursor goes where "print" took the terminal's cursor. When text came
+// that could not be followed, the terminal is asked (after a stop it cannot be: the shell wrote, not the
+// program, and the cursor stays). A terminal that gives no answer leaves the cursor where it was.
+void take_cursor_from_terminal(bool may_ask) {
+    if (!view.lost) {
+        if (printed_since_console)
+            follow_terminal_cursor(view.cursor_row, view.cursor_column, false);
+        return;
+    }
+    if (!may_ask)
+        return;
+    std::fflush(stdout);
+    int row = 0;
+    int column = 0;
+    bool answered = query_cursor_position(row, column);
+    other_output_since_count();  // the question itself was written
+    terminal_attribute_key = -1; // the text may have set colours of its own
+    if (answered)
+        follow_terminal_cursor(row, column, true);
+}
+
+// Draws the whole screen again, at the terminal's present size: the terminal lost or moved what it showed.
+// Beside and below the screen nothing of the program's is shown, so what the terminal left there is erased.
+void redraw_whole_screen() {
+    select_attribute(NORMAL_ATTRIBUTE);
+    int shown_rows = std::min(screen.rows, view.rows - view.row_offset);
+    if (view.columns > screen.columns) {
+        for (int row = 1; row <= shown_rows; ++row) {
+            move_terminal_cursor(view.row_offset + row, screen.columns + 1);
+            emit("\x1b[K");
+        }
+    }
+    if (view.row_offset + screen.rows < view.rows) {
+        move_terminal_cursor(view.row_offset + screen.rows + 1, 1);
+        emit("\x1b[J");
+    }
+    for (int row = 1; row <= screen.rows; ++row)
+        touch(screen, row, 1, screen.columns);
 }
 
 void attach() {
     attached = true;
+    terminal_changed = 0;
+    terminal_continued = 0;
     read_terminal_size();
     screen.scroll_listener = scroll_on_terminal;
     io_counter_fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
@@ -236,15 +314,34 @@ void attach() {
         row = 1;
         column = 1;
     }
+    other_output_since_count();
+    screen_follows_output = output_can_be_followed();
     // The screen's bottom row sits no lower than the cursor's row, so the cursor starts on the screen.
-    row_offset = std::max(0, row - screen.rows);
+    view.row_offset = std::max(0, row - screen.rows);
     screen.cursor_x = std::clamp(column, 1, screen.columns);
-    screen.cursor_y = std::clamp(row - row_offset, 1, screen.rows);
+    screen.cursor_y = std::clamp(row - view.row_offset, 1, screen.rows);
     // The rows above the cursor hold what the shell and "print" wrote before.
     screen.last_written_row = screen.cursor_y - 1 + (column > 1 ? 1 : 0);
+    screen.unknown_text_rows = screen.last_written_row;
 }
 
 } // namespace
+
+bool screen_follows_output = false;
+
+void follow_printed_text(std::string_view text) {
+    expected_written += static_cast<std::int64_t>(text.size());
+    printed_since_console = true;
+    // After a resize or a stop the terminal's cursor is no longer where the view has it.
+    if (terminal_changed != 0 || terminal_continued != 0)
+        view.lost = true;
+    follow_output(screen, view, text);
+}
+
+void forget_terminal_cursor() {
+    if (attached)
+        view.lost = true;
+}
 
 void begin_console_output() {
     decide_output();
@@ -252,26 +349,30 @@ void begin_console_output() {
         return;
     if (!attached) {
         attach();
-    } else if (written_bytes_after_console != -1 && terminal_continued == 0) {
-        // (After a stop the shell wrote, not the program: the screen is drawn again instead.)
-        std::fflush(stdout);
-        int row = 0;
-        int column = 0;
-        if (written_bytes() != written_bytes_after_console && query_cursor_position(row, column))
-            follow_terminal_cursor(row, column);
+        cursor_known = false;
+        return;
     }
+    bool redraw = false;
     if (terminal_changed != 0) {
         terminal_changed = 0;
         read_terminal_size();
+        place_screen();
         terminal_attribute_key = -1;
         if (cursor_hidden)
             emit("\x1b[?25l"); // a stop and continue showed it for the shell
+        redraw = true;
     }
-    if (terminal_continued != 0) {
+    bool continued = terminal_continued != 0;
+    if (continued) {
         terminal_continued = 0;
-        for (int row = 1; row <= screen.rows; ++row)
-            touch(screen, row, 1, screen.columns);
+        redraw = true;
     }
+    // (After a stop the shell wrote, not the program: that is no reason to ask.)
+    if (other_output_since_count() && !continued)
+        view.lost = true;
+    take_cursor_from_terminal(!continued);
+    if (redraw)
+        redraw_whole_screen();
     cursor_known = false;
 }
 
@@ -281,25 +382,30 @@ void end_console_output() {
         return;
     }
     // After a switch to a taller mode the screen moves up as far as needed to fit the terminal.
-    if (row_offset + screen.rows > terminal_rows)
-        row_offset = std::max(0, terminal_rows - screen.rows);
+    place_screen();
     flush_damage();
     if (screen.cursor_visibility_changed) {
         cursor_hidden = screen.cursor_visible == 0;
         emit(cursor_hidden ? "\x1b[?25l" : "\x1b[?25h");
     }
-    move_terminal_cursor(row_offset + screen.cursor_y, screen.cursor_x);
+    move_terminal_cursor(view.row_offset + screen.cursor_y, screen.cursor_x);
     // "print" and error reports ignore the console's colours: they write in the terminal's own.
     select_attribute(NORMAL_ATTRIBUTE);
     left_row = terminal_y;
     left_column = terminal_x;
+    // From here "print" writes at this cursor.
+    view.cursor_row = terminal_y;
+    view.cursor_column = terminal_x;
+    view.wrap_pending = false;
+    view.lost = !screen_follows_output;
+    view.partial_length = 0;
+    printed_since_console = false;
     clear_damage(screen);
     std::fflush(stdout);
-    written_bytes_after_console = written_bytes();
 }
 
-void refresh_after_continue() {
-    if (terminal_continued == 0 || output_kind != OutputKind::TERMINAL || !attached)
+void refresh_terminal() {
+    if ((terminal_continued == 0 && terminal_changed == 0) || output_kind != OutputKind::TERMINAL || !attached)
         return;
     begin_console_output();
     end_console_output();
@@ -314,26 +420,39 @@ void write_plain_text(std::string_view text) {
 void restore_rendering() {
     if (output_kind != OutputKind::TERMINAL || !attached || restored)
         return;
+    // A resize or a stop the program did not see yet: the screen is drawn again before the end is placed.
+    refresh_terminal();
     restored = true;
+    screen_follows_output = false;
     if (any_attribute_sent)
         emit("\x1b[0m");
     if (cursor_hidden)
         emit("\x1b[?25h");
-    std::fflush(stdout);
     // The prompt goes below the lowest row holding text, and below whatever was written after the last console
-    // statement.
-    int target = row_offset + screen.last_written_row + 1;
-    int row = 0;
-    int column = 0;
-    if (query_cursor_position(row, column) && (row != left_row || column != left_column))
-        target = std::max(target, row + (column > 1 ? 1 : 0));
+    // statement: followed, or asked for when it could not be followed.
+    int lowest = view.row_offset + screen.last_written_row;
+    if (lowest > view.rows) {
+        // The lowest row holding text is below the terminal (the screen is the taller): a line feed for each
+        // row down to it would scroll the rows that are shown out of sight. Of those, the lowest in use counts.
+        lowest = view.row_offset + lowest_row_in_use(screen, view.rows - view.row_offset);
+    }
+    if (view.lost || other_output_since_count()) {
+        std::fflush(stdout);
+        int row = 0;
+        int column = 0;
+        if (query_cursor_position(row, column) && (row != left_row || column != left_column))
+            lowest = std::max(lowest, row - 1 + (column > 1 ? 1 : 0));
+    } else if (printed_since_console) {
+        bool row_used = view.cursor_column > 1 || view.wrap_pending;
+        lowest = std::max(lowest, view.cursor_row - 1 + (row_used ? 1 : 0));
+    }
+    lowest = std::min(lowest, view.rows);
     cursor_known = false;
-    if (target <= terminal_rows) {
-        move_terminal_cursor(target, 1);
+    if (lowest < view.rows) {
+        move_terminal_cursor(lowest + 1, 1);
     } else {
-        move_terminal_cursor(terminal_rows, 1);
-        for (int extra = std::min(target - terminal_rows, screen.rows); extra > 0; --extra)
-            emit("\n");
+        move_terminal_cursor(view.rows, 1);
+        emit("\n");
     }
     std::fflush(stdout);
 }

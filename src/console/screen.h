@@ -64,6 +64,9 @@ struct ScreenModel {
     int bell_count = 0;   // BEL bytes written
     bool cursor_visibility_changed = false;
     int last_written_row = 0; // lowest screen row holding text (written, or there before the run); 0: none
+    // Rows 1 to this many may hold text whose cells the model has not got: what was on the terminal before the
+    // run, or written where the console could not follow it.
+    int unknown_text_rows = 0;
     ScrollListener scroll_listener = nullptr;
 };
 
@@ -104,6 +107,45 @@ void write_text(ScreenModel& model, std::string_view text);
 
 // A non-zero flag counts as 1. Returns true when the visibility changed (the renderer shows or hides the cursor).
 bool set_cursor_visible(ScreenModel& model, int flag);
+
+// How byte `character` of the screen looks (the PC character set), in UTF-8.
+std::string_view glyph(std::uint8_t character);
+// The screen byte whose glyph is the UTF-8 character `utf8`, or -1 when the PC character set has none.
+int character_of_glyph(std::string_view utf8);
+
+// Moves screen rows 2..bottom up one row, the top one going out of the screen, and blanks row `bottom` in the
+// normal attribute, as the terminal does with its own rows when a line feed passes its bottom row. Only the
+// model changes: the terminal has already moved what it shows.
+void scroll_screen_up(ScreenModel& model, int bottom);
+
+// The terminal under the screen as far as the console can follow it: its size, where the screen sits on it and
+// where its cursor is. Standard output's text ("print") goes to the terminal past the console; following it
+// keeps that text in the model, for the next repaint, and the cursor known, without asking the terminal.
+struct TerminalView {
+    int rows = 24;
+    int columns = 80;
+    int row_offset = 0; // screen row 1 is terminal row row_offset + 1
+    int cursor_row = 1; // the terminal's cursor, 1-based
+    int cursor_column = 1;
+    bool wrap_pending = false;   // a character filled the last column: the next one starts the next row
+    bool newline_returns = true; // the terminal driver sends a line feed as CR LF
+    // Text came whose effect the console cannot tell (an escape sequence, a character the screen cannot hold):
+    // the terminal must be asked where its cursor is, and the rest is not followed.
+    bool lost = false;
+    std::array<std::uint8_t, 4> partial{}; // a UTF-8 character begun at the end of the last text
+    int partial_length = 0;
+};
+
+// Follows `text` as a terminal shows it at the view's cursor, in its default colours: characters go into the
+// screen's cells under them (ignoring window and attribute), CR, LF, TAB (stops every 8 columns), BS and BEL
+// move the cursor as a terminal does, the last column wraps to the next row, and a line feed on the bottom row
+// scrolls. When the cursor goes below the screen, the screen goes down with it; the rows of the screen on the
+// terminal scroll with the terminal. Nothing is marked as to be drawn: the terminal already shows it.
+void follow_output(ScreenModel& model, TerminalView& view, std::string_view text);
+
+// The lowest of screen rows 1..bottom that holds something: a cell other than a blank in the normal attribute,
+// or text the model has not got (unknown_text_rows). 0 when none does.
+int lowest_row_in_use(const ScreenModel& model, int bottom);
 
 // Marks columns first..last of screen row `row` as to be drawn.
 void touch(ScreenModel& model, int row, int first, int last);

@@ -136,6 +136,7 @@ Position execute_print(Position position) {
     // A write that an ending signal interrupted has dropped what the pipe did not take; the run ends here.
     if (console::break_requested != 0)
         console::handle_break();
+    console::note_printed(statement_text);
     return after;
 }
 

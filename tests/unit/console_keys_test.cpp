@@ -86,8 +86,57 @@ TEST(ConsoleKeys, LoneEscapeIsToldFromASequence) {
         {"\x1b[2", 0, 0, true},
         {"\x1b[2", 0x011B, 1}, // cut short: Esc, the rest come as keys of their own
         {"\x1bO", 0, 0, true},
-        {"\x1b\x1b[A", 0x011B, 1}, // Esc followed by a whole sequence
-        {"\x1b\r", 0x011B, 1},
+        {"\x1b\x1b", 0, 0, true},    // Alt-Esc, or the start of Alt with a cursor key
+        {"\x1b\xc3\xa9", 0x011B, 1}, // Esc, then a byte of no PC key
+    });
+}
+
+// Alt with a key that sends one byte comes as ESC and that byte: one PC code, never Esc and then the key.
+TEST(ConsoleKeys, AltWithOneByteKeysIsOneKey) {
+    expect_rows({
+        {"\x1b\r", 0x1C00, 2},   // Alt-Enter
+        {"\x1b\n", 0x1C00, 2},   // Alt-Ctrl-Enter (Ctrl-J)
+        {"\x1b\x7f", 0x0E00, 2}, // Alt-Backspace
+        {"\x1b\b", 0x0E00, 2},   // Alt-Backspace where Backspace sends Ctrl-H
+        {"\x1b\x1b", 0x0100, 2}, // Alt-Esc, nothing after it in time
+        {"\x1b\t", 0xA500, 2},   // Alt-Tab
+        {"\x1b ", 0x3920, 2},    // Alt-Space
+        {"\x1b"
+         "2",
+         0x7900, 2},
+        {"\x1b"
+         "9",
+         0x8000, 2},
+        {"\x1b-", 0x8200, 2},
+        {"\x1b=", 0x8300, 2},
+        {"\x1b[", 0x1A00, 2}, // Alt-[: nothing after it in time
+        {"\x1b]", 0x1B00, 2},
+        {"\x1b;", 0x2700, 2},
+        {"\x1b'", 0x2800, 2},
+        {"\x1b`", 0x2900, 2},
+        {"\x1b\\", 0x2B00, 2},
+        {"\x1b,", 0x3300, 2},
+        {"\x1b.", 0x3400, 2},
+        {"\x1b/", 0x3500, 2},
+        {"\x1b!", 0x7800, 2}, // Alt-Shift-1: the key's code
+        {"\x1b_", 0x8200, 2},
+        {"\x1b{", 0x1A00, 2},
+        {"\x1b?", 0x3500, 2},
+        {"\x1b\x01", 0x1E00, 2}, // Ctrl-Alt-A
+        {"\x1bO", 0x1800, 2},    // Alt-O: nothing after it in time
+        {"\x1b\ra", 0x1C00, 2},  // the key after it is a key of its own
+    });
+}
+
+// Some terminals send Alt with a cursor or function key as ESC before the key's sequence.
+TEST(ConsoleKeys, EscapeBeforeASequenceIsAlt) {
+    expect_rows({
+        {"\x1b\x1b[A", 0x9800, 4},
+        {"\x1b\x1b[6~", 0xA100, 5},
+        {"\x1b\x1bOP", 0x6800, 4},
+        {"\x1b\x1b[", 0, 0, true},
+        {"\x1b\x1bx", 0x0100, 2},  // Alt-Esc, then x
+        {"\x1b\x1b[I", 0x0100, 2}, // no key inside: Alt-Esc, the rest as keys
     });
 }
 

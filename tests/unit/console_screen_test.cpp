@@ -269,6 +269,275 @@ TEST_F(ConsoleScreenTest, RowsHoldingTextFollowWritesAndWideClears) {
     EXPECT_EQ(model.last_written_row, 4);
 }
 
+// Text that "print" writes, followed as a terminal shows it: where the cursor goes, which cells change, when the
+// screen moves with the terminal, and when the console must stop following and ask the terminal instead.
+TEST_F(ConsoleScreenTest, PrintedTextIsFollowedAsTheTerminalShowsIt) {
+    struct Line {
+        int row, column; // screen row and column where `text` is expected
+        std::string text;
+    };
+    struct Row {
+        const char* name;
+        int terminal_rows, terminal_columns;
+        int cursor_row, cursor_column;  // on the terminal, whose row 1 is the screen's row 1
+        std::vector<std::string> texts; // followed one after the other
+        int row, column;                // the terminal's cursor afterwards
+        bool wrap_pending, lost;
+        int row_offset;
+        std::vector<Line> lines;
+    };
+    const Row rows[] = {
+        {"characters go into the cells under the cursor",
+         25,
+         80,
+         3,
+         5,
+         {"abc"},
+         3,
+         8,
+         false,
+         false,
+         0,
+         {{3, 1, "....abc."}}},
+        {"a line feed returns to column 1, as the terminal driver sends it",
+         25,
+         80,
+         3,
+         5,
+         {"ab\ncd"},
+         4,
+         3,
+         false,
+         false,
+         0,
+         {{3, 1, "....ab."}, {4, 1, "cd."}}},
+        {"a carriage return goes to column 1", 25, 80, 3, 5, {"ab\rc"}, 3, 2, false, false, 0, {{3, 1, "c...ab."}}},
+        {"tabs stop every 8 columns and leave the cells",
+         25,
+         80,
+         4,
+         1,
+         {"a\tb\tc"},
+         4,
+         18,
+         false,
+         false,
+         0,
+         {{4, 1, "a.......b.......c."}}},
+        {"a tab from a stop goes to the next one",
+         25,
+         80,
+         4,
+         9,
+         {"\tx"},
+         4,
+         18,
+         false,
+         false,
+         0,
+         {{4, 9, "........x."}}},
+        {"tabs stop at the last column", 25, 80, 4, 70, {"\t\tx"}, 4, 80, true, false, 0, {{4, 78, "..x"}}},
+        {"backspace steps left, not past column 1",
+         25,
+         80,
+         4,
+         1,
+         {"ab\bX\b\b\bY"},
+         4,
+         2,
+         false,
+         false,
+         0,
+         {{4, 1, "YX."}}},
+        {"a bell moves nothing", 25, 80, 4, 1, {"a\ab"}, 4, 3, false, false, 0, {{4, 1, "ab."}}},
+        {"the last column wraps on the next character",
+         25,
+         80,
+         4,
+         79,
+         {"xy", "z"},
+         5,
+         2,
+         false,
+         false,
+         0,
+         {{4, 78, ".xy"}, {5, 1, "z."}}},
+        {"a carriage return ends a wrap", 25, 80, 4, 79, {"xy\rz"}, 4, 2, false, false, 0, {{4, 1, "z."}}},
+        {"a line feed ends a wrap", 25, 80, 4, 79, {"xy\nz"}, 5, 2, false, false, 0, {{5, 1, "z."}}},
+        {"a backspace past the last column is not followed", 25, 80, 4, 79, {"xy\b"}, 4, 80, true, true, 0, {}},
+        {"a tab past the last column is not followed", 25, 80, 4, 79, {"xy\t"}, 4, 80, true, true, 0, {}},
+        {"a line feed on the bottom row scrolls the screen",
+         25,
+         80,
+         25,
+         1,
+         {"bottom\nnext"},
+         25,
+         5,
+         false,
+         false,
+         0,
+         {{1, 1, "second"}, {24, 1, "bottom"}, {25, 1, "next "}}},
+        {"below a screen shorter than the terminal the screen goes down with the cursor",
+         30,
+         80,
+         25,
+         1,
+         {"last\nnew"},
+         26,
+         4,
+         false,
+         false,
+         1,
+         {{1, 1, "second"}, {24, 1, "last"}, {25, 1, "new "}}},
+        {"a terminal shorter than the screen scrolls only the rows on it",
+         20,
+         80,
+         20,
+         1,
+         {"x\ny"},
+         20,
+         2,
+         false,
+         false,
+         0,
+         {{1, 1, "second"}, {19, 1, "x."}, {20, 1, "y "}, {21, 1, "hidden"}}},
+        {"columns of a wider terminal past the screen are not kept",
+         25,
+         100,
+         4,
+         79,
+         {"abcd"},
+         4,
+         83,
+         false,
+         false,
+         0,
+         {{4, 78, ".ab"}, {5, 1, "."}}},
+        {"a narrower terminal wraps at its own edge",
+         25,
+         60,
+         4,
+         59,
+         {"abc"},
+         5,
+         2,
+         false,
+         false,
+         0,
+         {{4, 58, ".ab.."}, {5, 1, "c."}}},
+        {"characters of the PC set in UTF-8 take their byte",
+         25,
+         80,
+         4,
+         1,
+         {"é▒☺ "},
+         4,
+         5,
+         false,
+         false,
+         0,
+         {{4, 1, "\x82\xb1\x01 ."}}},
+        {"a character split between two texts",
+         25,
+         80,
+         4,
+         1,
+         {"\xc3", "\xa9x"},
+         4,
+         3,
+         false,
+         false,
+         0,
+         {{4, 1, "\x82x."}}},
+        {"a character no cell can hold is not followed", 25, 80, 4, 1, {"a€b"}, 4, 2, false, true, 0, {{4, 1, "a.."}}},
+        {"bytes that are no UTF-8 are not followed",
+         25,
+         80,
+         4,
+         1,
+         {"a\xff", "b"},
+         4,
+         2,
+         false,
+         true,
+         0,
+         {{4, 1, "a.."}}},
+        {"escape sequences are not followed, nor anything after them",
+         25,
+         80,
+         4,
+         1,
+         {"a\x1b[2Jb", "c"},
+         4,
+         2,
+         false,
+         true,
+         0,
+         {{4, 1, "a.."}}},
+        {"other control characters are not followed", 25, 80, 4, 1, {"\x0c"}, 4, 1, false, true, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (auto [line, text] : {std::pair{1, "first"}, {2, "second"}, {21, "hidden"}}) {
+            for (int i = 0; text[i] != '\0'; ++i)
+                model.cells[line - 1][i].character = static_cast<std::uint8_t>(text[i]);
+        }
+        TerminalView view;
+        view.rows = row.terminal_rows;
+        view.columns = row.terminal_columns;
+        view.cursor_row = row.cursor_row;
+        view.cursor_column = row.cursor_column;
+        for (const std::string& text : row.texts)
+            follow_output(model, view, text);
+        EXPECT_EQ(view.cursor_row, row.row);
+        EXPECT_EQ(view.cursor_column, row.column);
+        EXPECT_EQ(view.wrap_pending, row.wrap_pending);
+        EXPECT_EQ(view.lost, row.lost);
+        EXPECT_EQ(view.row_offset, row.row_offset);
+        for (const Line& line : row.lines)
+            EXPECT_EQ(text(line.row, line.column, line.column + static_cast<int>(line.text.size()) - 1), line.text)
+                << "screen row " << line.row;
+        // What the terminal already shows is not drawn again.
+        for (int screen_row = 1; screen_row <= 25; ++screen_row)
+            EXPECT_EQ(model.touched_first[screen_row - 1], 0);
+    }
+}
+
+TEST_F(ConsoleScreenTest, PrintedTextTakesTheNormalAttributeAndCountsItsRows) {
+    set_foreground(model, 14);
+    TerminalView view;
+    view.rows = 25;
+    view.cursor_row = 6;
+    follow_output(model, view, "ab\n\n");
+    EXPECT_EQ(model.cells[5][0], (Cell{'a', NORMAL_ATTRIBUTE}));
+    EXPECT_EQ(model.last_written_row, 6);
+
+    view.newline_returns = false; // the terminal driver passes a line feed on as it is
+    view.cursor_column = 4;
+    follow_output(model, view, "x\ny");
+    EXPECT_EQ(view.cursor_row, 9);
+    EXPECT_EQ(view.cursor_column, 6);
+    EXPECT_EQ(text(9, 4, 6), ".y.");
+}
+
+TEST_F(ConsoleScreenTest, LowestRowInUseLooksAtCellsAndUnknownText) {
+    reset_screen(model);
+    EXPECT_EQ(lowest_row_in_use(model, 25), 0);
+    model.cells[6][40] = Cell{'x', NORMAL_ATTRIBUTE};
+    model.cells[3][0] = Cell{' ', 0x17}; // a coloured blank is in use
+    EXPECT_EQ(lowest_row_in_use(model, 25), 7);
+    EXPECT_EQ(lowest_row_in_use(model, 6), 4);
+    model.unknown_text_rows = 5;
+    EXPECT_EQ(lowest_row_in_use(model, 6), 5);
+    EXPECT_EQ(lowest_row_in_use(model, 3), 3);
+    // A clear as wide as the screen takes the unknown text with it.
+    ASSERT_TRUE(define_window(model, 1, 3, 80, 10));
+    clear_window(model);
+    EXPECT_EQ(model.unknown_text_rows, 2);
+}
+
 TEST_F(ConsoleScreenTest, DamageCoversWhatChanged) {
     ASSERT_TRUE(define_window(model, 3, 2, 7, 3));
     move_cursor(model, 2, 1);
