@@ -1,6 +1,8 @@
 // The translated form of an expression must compute exactly what the token walk computes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -95,6 +97,8 @@ class CompiledExpressionTest : public ::testing::Test {
 };
 
 TEST_F(CompiledExpressionTest, TranslatedFormsAgreeWithTheWalk) {
+    if (std::getenv("CORVANE_WALK") != nullptr)
+        GTEST_SKIP() << "CORVANE_WALK turns translation off";
     const char* rows[] = {
         "10 - 2 * 3 - 1",
         "1 + 2 - 3 + 4",
