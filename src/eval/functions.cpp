@@ -57,10 +57,9 @@ struct Arguments {
 
 // Reads the arguments of function `code`, entered with expr_cursor just behind its token. Every argument
 // before the last that is a text is copied into the level's buffers, where the next ones cannot overwrite
-// it; the last stays in string_result, except for "insert$(", which writes its result over string_result
-// before it has read the last text.
-Arguments read_arguments(std::uint8_t code) {
-    Arguments arguments;
+// it; the last stays in string_result, except for "insert$(", whose result may go over string_result before
+// it has used its last text. Inline in both callers, since every call of the walk reads its arguments here.
+[[gnu::always_inline]] inline void read_arguments(std::uint8_t code, Arguments& arguments) {
     LevelBuffers& buffers = level_buffers(paren_depth);
     switch (code) {
     case FN_TIME:
@@ -113,18 +112,19 @@ Arguments read_arguments(std::uint8_t code) {
         break;
     default: report_error(ErrorCode::SYNTAX);
     }
-    return arguments;
 }
 
 } // namespace
 
 std::int32_t evaluate_numeric_function(std::uint8_t code) {
-    const Arguments arguments = read_arguments(code);
+    Arguments arguments;
+    read_arguments(code, arguments);
     return runtime::apply_numeric_function(code, arguments.numbers, arguments.texts);
 }
 
 std::size_t evaluate_string_function(std::uint8_t code, char* target) {
-    const Arguments arguments = read_arguments(code);
+    Arguments arguments;
+    read_arguments(code, arguments);
     return runtime::apply_string_function(code, target, arguments.numbers, arguments.texts);
 }
 
