@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
+#include "runtime/channels.h"
 
 #include <cerrno>
 #include <csignal>
@@ -72,7 +73,7 @@ void register_cleanups() {
         console::console_restore();
         return true;
     });
-    base::set_cleanup(CleanupStage::CHANNELS, [] { return exec::close_all_channels(); });
+    base::set_cleanup(CleanupStage::CHANNELS, [] { return runtime::close_all_channels(); });
     base::set_cleanup(CleanupStage::NETWORK, [] {
         net::net_shutdown();
         return true;

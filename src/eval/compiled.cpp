@@ -8,6 +8,9 @@
 #include "net/net.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
+#include "runtime/functions.h"
+#include "runtime/stacks.h"
+#include "runtime/values.h"
 
 #include <array>
 #include <cassert>
@@ -1023,8 +1026,8 @@ std::int32_t execute(const Instruction* code, bool is_string, const program::Pro
     // the condition runs at once.
 #define WEND_STEP()                                                                                             \
     do {                                                                                                        \
-        if (exec::while_depth != 0) {                                                                           \
-            next = exec::while_stack[static_cast<std::size_t>(exec::while_depth)];                              \
+        if (!runtime::while_stack.empty()) {                                                                    \
+            next = runtime::while_stack.top();                                                                  \
             if (ip->last_line == next && ip->last_code->op == Op::WHILE_ENTER) {                                \
                 here = next;                                                                                    \
                 LINE_SERVICE(next);                                                                             \
@@ -1163,21 +1166,22 @@ run_STR_RIGHT_CALL: {
 run_CALL_NATIVE: {
     const int count = ip->value;
     const std::int32_t value =
-        apply_numeric_function(ip->code, stack + (top - count + 1), level_texts[ip->level].argument_views);
+        runtime::apply_numeric_function(ip->code, stack + (top - count + 1), level_texts[ip->level].argument_views);
     top -= count;
     stack[++top] = value;
     NEXT_STEP();
 }
 run_STR_SET_NATIVE: {
     LevelTexts& texts = level_texts[ip->level];
-    texts.accumulated_length =
-        apply_string_function(ip->code, texts.accumulated, stack + (top - ip->value + 1), texts.argument_views);
+    texts.accumulated_length = runtime::apply_string_function(ip->code, texts.accumulated,
+                                                              stack + (top - ip->value + 1), texts.argument_views);
     top -= ip->value;
     NEXT_STEP();
 }
 run_STR_RIGHT_NATIVE: {
     LevelTexts& texts = level_texts[ip->level];
-    right = {texts.right, apply_string_function(ip->code, texts.right, stack + (top - ip->value + 1), texts.argument_views)};
+    right = {texts.right, runtime::apply_string_function(ip->code, texts.right, stack + (top - ip->value + 1),
+                                                         texts.argument_views)};
     top -= ip->value;
     NEXT_STEP();
 }
@@ -1236,11 +1240,11 @@ run_STORE_CONVERTED:
     if (ip->code == 1) {
         const LevelTexts& texts = level_texts[1];
         const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
-        exec::store_value(ip->slot, index, std::string_view(texts.accumulated, texts.accumulated_length));
+        runtime::store_value(ip->slot, index, std::string_view(texts.accumulated, texts.accumulated_length));
     } else {
         const std::int32_t value = stack[top--];
         const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
-        exec::store_value(ip->slot, index, value);
+        runtime::store_value(ip->slot, index, value);
     }
     NEXT_STEP();
 run_JUMP_IF_FALSE:

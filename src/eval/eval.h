@@ -6,10 +6,11 @@
 
 #include "base/report.h"
 #include "program/line_store.h"
+#include "runtime/values.h"
 
 namespace corvane::eval {
 
-inline constexpr std::size_t MAX_STRING_LENGTH = 2048;
+using runtime::MAX_STRING_LENGTH;
 
 using base::ErrorCode;
 using base::report_error;

@@ -156,16 +156,11 @@ std::int32_t evaluate_subexpression();
 // NUL-terminated) and returns its length; anything else is "Syntax".
 std::size_t evaluate_string_operand(char* target);
 
-// The built-in functions, entered with expr_cursor just behind their token. A numeric function returns its
-// value with result_is_string cleared; a string function writes its text into `target` and returns the length.
+// The built-in functions, entered with expr_cursor just behind their token: their arguments are read here and
+// their values handed to the run-time library (runtime/functions.h). A numeric function returns its value with
+// result_is_string cleared; a string function writes its text into `target` and returns the length.
 std::int32_t evaluate_numeric_function(std::uint8_t code);
 std::size_t evaluate_string_function(std::uint8_t code, char* target);
-// The same functions on arguments already computed, in order: the numbers in `numbers`, the texts in `texts`.
-// Only for functions whose arguments have fixed kinds and whose work does not depend on when they are read.
-std::int32_t apply_numeric_function(std::uint8_t code, const std::int32_t* numbers, const std::string_view* texts);
-std::size_t apply_string_function(std::uint8_t code, char* target, const std::int32_t* numbers,
-                                  const std::string_view* texts);
-
 
 // Compares two texts byte by byte, folding only a to z to capitals where bytes differ; negative, 0 or positive.
 int compare_ignoring_case(std::string_view left, std::string_view right);

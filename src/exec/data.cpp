@@ -1,6 +1,10 @@
-// exec/data.cpp: "restore" and "read", and the data pointer that walks the items of chained data lines.
+// exec/data.cpp: "restore" and "read", and the items of data lines cut from their tokens for the data pointer
+// of the run-time library.
 #include "exec/exec_internal.h"
+#include "runtime/data.h"
+#include "runtime/values.h"
 
+#include <span>
 #include <vector>
 
 namespace corvane::exec {
@@ -10,27 +14,16 @@ namespace {
 using namespace tokenizer;
 using eval::ErrorCode;
 
-enum class ItemKind : std::uint8_t { NONE, NUMBER, TEXT };
-
-struct DataItem {
-    ItemKind kind = ItemKind::NONE;
-    std::int32_t number = 0;
-    std::string_view text;
-};
+using runtime::DataItem;
+using runtime::DataKind;
 
 // The items of one data line, decoded on first use: a line's token string never changes during a run, so
-// each item is cut and decoded once. After the last one the pointer moves into the following line.
+// each item is cut and decoded once.
 struct DataLine {
     bool decoded = false;
     std::vector<DataItem> items;
 };
 std::vector<DataLine> data_lines;
-
-// Where the next data item is: its line and its place in that line's items; no line when no data are
-// available.
-const ProgramLine* data_line = nullptr;
-std::size_t data_item = 0;
-const std::vector<DataItem>* data_items = nullptr;
 
 // The item at `position` and the position after it: an item runs up to ',', ';', the else token, the rem
 // token or the end; a text item is the text up to the next quote, or to the item's end when the literal is
@@ -49,23 +42,20 @@ DataItem cut_item(Position position, Position& after, bool& more) {
         std::size_t length = 0;
         while (1 + length < cut.size() && cut[1 + length] != '"')
             ++length;
-        item.kind = ItemKind::TEXT;
+        item.kind = DataKind::TEXT;
         item.text = std::string_view(reinterpret_cast<const char*>(cut.data() + 1), length);
     } else if (cut[0] == TOKEN_NUMBER) {
-        item.kind = ItemKind::NUMBER;
+        item.kind = DataKind::NUMBER;
         item.number = decode_number(cut.data());
     }
     return item;
 }
 
-// Points the data pointer at the first item of `line`, or empties it when the line has no data token.
-void point_at_data(const ProgramLine* line) {
-    const int offset = line == nullptr ? -1 : data_offset(line);
-    if (offset < 0) {
-        data_line = nullptr;
-        data_items = nullptr;
-        return;
-    }
+// The items of `line` for the data pointer, none when it has no data token.
+std::span<const DataItem> data_items_of(const ProgramLine* line) {
+    const int offset = data_offset(line);
+    if (offset < 0)
+        return {};
     DataLine& decoded = data_lines[line->index];
     if (!decoded.decoded) {
         Position p = line->token_string() + offset;
@@ -73,27 +63,13 @@ void point_at_data(const ProgramLine* line) {
             decoded.items.push_back(cut_item(p, p, more));
         decoded.decoded = true;
     }
-    data_line = line;
-    data_item = 0;
-    data_items = &decoded.items;
-}
-
-// Takes the next item and moves the pointer past it, into the directly following line after a line's last.
-DataItem next_data_item() {
-    if (data_line == nullptr)
-        return {};
-    const DataItem item = (*data_items)[data_item];
-    if (++data_item == data_items->size())
-        point_at_data(data_line->next);
-    return item;
+    return decoded.items;
 }
 
 } // namespace
 
 void reset_data_state() {
-    data_line = nullptr;
-    data_items = nullptr;
-    data_item = 0;
+    runtime::reset_data_pointer(data_items_of);
     const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
     data_lines.assign(count, DataLine{});
 }
@@ -107,7 +83,7 @@ Position execute_restore(const ProgramLine* line, Position position) {
         holder = label_line->next;
     if (holder == nullptr || data_offset(holder) < 0)
         raise(ErrorCode::SYNTAX);
-    point_at_data(holder);
+    runtime::point_data_at(holder);
 
     Position p = position;
     while (*p != 0 && *p != TOKEN_ELSE && *p != TOKEN_REM)
@@ -125,11 +101,11 @@ Position execute_read(Position position) {
         p = read_array_index(p + 3, slot, index);
         if (*p == ',')
             ++p;
-        const DataItem item = next_data_item();
+        const DataItem item = runtime::take_data_item();
         switch (item.kind) {
-        case ItemKind::NONE: return nullptr;
-        case ItemKind::NUMBER: store_value(slot, index, item.number); break;
-        case ItemKind::TEXT: store_value(slot, index, item.text); break;
+        case DataKind::NONE: return nullptr;
+        case DataKind::NUMBER: runtime::store_value(slot, index, item.number); break;
+        case DataKind::TEXT: runtime::store_value(slot, index, item.text); break;
         }
     }
     return p;

@@ -1,4 +1,4 @@
-// exec/exec.h: the run loop, the operand cutters shared by all statements, and the file channels.
+// exec/exec.h: the run loop, the operand cutters shared by all statements, and the loop steps of the fast path.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -13,6 +13,8 @@ enum class LineHandler : std::uint8_t;
 } // namespace corvane::eval
 
 #include "program/line_store.h"
+#include "runtime/format.h"
+#include "runtime/stacks.h"
 
 namespace corvane::exec {
 
@@ -33,44 +35,18 @@ std::span<const std::uint8_t> extract_argument(const std::uint8_t* position);
 const std::uint8_t* read_array_index(const std::uint8_t* position, std::uint16_t slot, std::int16_t& index);
 
 // Formats a print list into `out` (replacing its contents): item texts, a TAB after each item followed by
-// ',', nothing for ';', a line feed at the end unless the list ends with ';'. Returns where the list ended
-// (NUL, rem token or else token).
+// ',', nothing for ';', a line feed at the end unless the list ends with ';' (runtime/format.h). Returns
+// where the list ended (NUL, rem token or else token).
 const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* position);
-// Replaces each TAB by blanks up to the next multiple of 4 characters.
-void expand_tabs(std::string& text);
-// Stores a number or a text into a variable or array element, converting between the two.
-void store_value(std::uint16_t slot, std::int16_t index, std::int32_t value);
-void store_value(std::uint16_t slot, std::int16_t index, std::string_view text);
-// Text to number as assignments convert it: leading white space, optional sign, decimal digits, wrapping.
-std::int32_t text_to_number(std::string_view text);
 
 // For the line programs of the fast path (eval/compiled.h): the plan of a line, made on first use (null when
 // the line is dispatched as always), and the line statements they hand back, which return the line to run next
 // (WHILE_ENTER returns nothing of use; WHILE_LEAVE leaves the loop after a failed condition).
 const eval::LineProgram* planned_program(const program::ProgramLine* line);
 
-// The loop stacks of "for"/"next" and "while"/"wend", as plain records, so that the line programs run the
-// common case of "next", "wend" and "while" inline. Entries are used from 1; a depth is the number of entries.
-// A push that would make a control stack this deep fails with "Stack overflow".
-inline constexpr int CONTROL_STACK_LIMIT = 20;
-struct ForEntry {
-    const program::ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
-    std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
-    std::uint16_t slot = 0;
-    std::int16_t index = 0; // element of an array loop variable, 0 otherwise
-    // The test of "next" as one comparison: counting up, the loop goes on while value < limit; counting down
-    // (start greater than limit), while value > limit, which is ~value < ~limit. So with `flip` all ones when
-    // counting down, 0 otherwise, it goes on while (value ^ flip) < flipped_limit.
-    std::int32_t flip = 0;
-    std::int32_t flipped_limit = 0;
-    std::int32_t step = 1;
-};
-extern std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack;
-extern int for_depth;
-extern std::array<const program::ProgramLine*, CONTROL_STACK_LIMIT> while_stack;
-extern int while_depth;
-
-// The statements in full (errors, array loop variables, searches).
+// The loop statements work on the control stacks of the run-time library (runtime/stacks.h), plain records,
+// so that the line programs run the common case of "next", "wend" and "while" inline; below, first the
+// statements in full (errors, array loop variables, searches), then the inline steps.
 const program::ProgramLine* execute_next(const program::ProgramLine* line);
 const program::ProgramLine* execute_wend();
 void push_while(const program::ProgramLine* line);
@@ -79,7 +55,7 @@ const program::ProgramLine* leave_while(const program::ProgramLine* line);
 // "next" on line `line`: the test comes first, its direction from start and limit (never from the sign of
 // the step), then the step is added. Returns the line to run next.
 [[gnu::always_inline]] inline const program::ProgramLine* next_for_loop(const program::ProgramLine* line) {
-    ForEntry& entry = for_stack[static_cast<std::size_t>(for_depth)];
+    runtime::ForEntry& entry = runtime::for_stack.top();
     std::int32_t* const cell = entry.cell;
     if (cell == nullptr) // an array element, or the empty stack: entry 0 is never used and its cell stays null
         return execute_next(line);
@@ -88,19 +64,19 @@ const program::ProgramLine* leave_while(const program::ProgramLine* line);
         *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(entry.step));
         return entry.resume;
     }
-    --for_depth;
+    runtime::for_stack.drop();
     return line->next;
 }
 // "wend": back to the "while" line on top of the stack, which runs again and pushes itself again.
 [[gnu::always_inline]] inline const program::ProgramLine* wend_loop() {
-    if (while_depth == 0)
+    if (runtime::while_stack.empty())
         return execute_wend(); // reports "Loop"
-    return while_stack[static_cast<std::size_t>(while_depth--)];
+    return runtime::while_stack.pop();
 }
 // The two halves of "while": the line onto its stack (unless it is on top already), then the condition's
 // decision, which returns the line to run next.
 [[gnu::always_inline]] inline void enter_while_loop(const program::ProgramLine* line) {
-    if (while_depth == 0 || while_stack[static_cast<std::size_t>(while_depth)] != line)
+    if (runtime::while_stack.empty() || runtime::while_stack.top() != line)
         push_while(line);
 }
 [[gnu::always_inline]] inline const program::ProgramLine* decide_while_loop(const program::ProgramLine* line, bool holds) {
@@ -109,11 +85,7 @@ const program::ProgramLine* leave_while(const program::ProgramLine* line);
 const program::ProgramLine* run_line_handler(eval::LineHandler handler, const program::ProgramLine* line,
                                             const std::uint8_t* position);
 
-// File channels.
-inline constexpr int FILE_CHANNELS = 10;
-// "eof(" for channel `channel` (clamped): 1 when not open, 32 when its end-of-file indicator is set, else 0.
-std::int32_t channel_eof(std::int32_t channel);
-// Flushes and closes every open channel. Returns false when a flush or close failed.
-bool close_all_channels();
+// Kept under their old names for the statements outside exec/ that still use them.
+using runtime::expand_tabs;
 
 } // namespace corvane::exec

@@ -88,7 +88,7 @@ void reset_line_plans();
 // The statements of one line, from the dispatch table, after the per-line service step.
 const ProgramLine* dispatch_line(const ProgramLine* line);
 
-// Run state set up by execute_program: control stacks, data pointer, side tables.
+// Run state set up by execute_program: the loop and flow searches, data pointer, side tables.
 void reset_flow_state();
 void reset_loop_state();
 void reset_data_state();
@@ -131,7 +131,6 @@ Position execute_restore(const ProgramLine* line, Position position);
 Position execute_read(Position position);
 
 // File channels.
-void reset_channels();
 Position execute_open(Position position);
 Position execute_close(Position position);
 Position execute_print_channel(Position position);
@@ -145,8 +144,5 @@ Position execute_console(Position position);
 Position execute_connect(Position position);
 Position execute_disconnect(Position position);
 Position execute_send(Position position);
-
-// Appends the decimal form of `value` to `out`.
-void append_number(std::string& out, std::int32_t value);
 
 } // namespace corvane::exec

@@ -4,6 +4,7 @@
 // block if, of a block else, the data of a label) gives the same answer each time; it is made once per line
 // and kept in a side table indexed by the line's position in the store.
 #include "exec/exec_internal.h"
+#include "runtime/stacks.h"
 
 #include <array>
 #include <string_view>
@@ -33,9 +34,6 @@ std::vector<LineCache> line_caches;
 // The first line defining each label, built on the first lookup.
 std::unordered_map<std::string_view, const ProgramLine*> label_index;
 bool label_index_built = false;
-
-std::array<const ProgramLine*, CONTROL_STACK_LIMIT> gosub_stack{};
-int gosub_depth = 0;
 
 LineCache& cache_of(const ProgramLine* line) {
     return line_caches[line->index];
@@ -100,7 +98,6 @@ const ProgramLine* search_block_else_exit(const ProgramLine* line) {
 } // namespace
 
 void reset_flow_state() {
-    gosub_depth = 0;
     label_index.clear();
     label_index_built = false;
     const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
@@ -203,20 +200,18 @@ const ProgramLine* execute_goto(const ProgramLine* line, Position position) {
 }
 
 const ProgramLine* execute_gosub(const ProgramLine* line, Position position) {
-    if (gosub_depth + 1 >= CONTROL_STACK_LIMIT)
-        raise(ErrorCode::STACK_OVERFLOW);
+    // A full stack is reported before a missing label: the push comes first.
     const ProgramLine* target = find_label(line, position);
-    ++gosub_depth;
-    gosub_stack[gosub_depth] = line->next;
+    runtime::gosub_stack.push(line->next);
     if (target == nullptr)
         raise(ErrorCode::LABEL_NOT_FOUND);
     return target;
 }
 
 const ProgramLine* execute_return() {
-    if (gosub_depth == 0)
+    if (runtime::gosub_stack.empty())
         raise(ErrorCode::RETURN_WITHOUT_GOSUB);
-    return gosub_stack[gosub_depth--];
+    return runtime::gosub_stack.pop();
 }
 
 } // namespace corvane::exec

@@ -1,27 +1,26 @@
-// exec/loops.cpp: "for"/"next", "while"/"wend", "repeat"/"until" and "break", with their three stacks.
+// exec/loops.cpp: "for"/"next", "while"/"wend", "repeat"/"until" and "break", on the control stacks of the
+// run-time library.
 //
 // The searches of a false "while" for its "wend" and of "break" for the next closing line depend only on the
 // line they start from, so each is made once per line and kept in a side table.
 #include "exec/exec_internal.h"
 #include "program/variables.h"
+#include "runtime/stacks.h"
+#include "runtime/values.h"
 
 #include <array>
 
 namespace corvane::exec {
 
-std::array<ForEntry, CONTROL_STACK_LIMIT> for_stack{};
-int for_depth = 0;
-std::array<const ProgramLine*, CONTROL_STACK_LIMIT> while_stack{};
-int while_depth = 0;
-
 namespace {
 
 using namespace tokenizer;
 using eval::ErrorCode;
+using runtime::for_stack;
+using runtime::ForEntry;
+using runtime::repeat_stack;
+using runtime::while_stack;
 using variables::SlotType;
-
-std::array<const ProgramLine*, CONTROL_STACK_LIMIT> repeat_stack{};
-int repeat_depth = 0;
 
 const ProgramLine unknown_line;
 const ProgramLine* const UNKNOWN = &unknown_line;
@@ -77,16 +76,12 @@ std::int32_t& loop_cell(const ForEntry& entry) {
 } // namespace
 
 void reset_loop_state() {
-    for_depth = 0;
-    while_depth = 0;
-    repeat_depth = 0;
     const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
     loop_caches.assign(count, LoopCache{});
 }
 
 const ProgramLine* execute_for(const ProgramLine* line, Position position) {
-    if (for_depth + 1 >= CONTROL_STACK_LIMIT)
-        raise(ErrorCode::STACK_OVERFLOW);
+    for_stack.ensure_room();
     if (*position != TOKEN_VARIABLE)
         raise(ErrorCode::SYNTAX);
     ForEntry entry;
@@ -104,7 +99,7 @@ const ProgramLine* execute_for(const ProgramLine* line, Position position) {
     if (*p != TOKEN_TO)
         raise(ErrorCode::SYNTAX);
     const std::int32_t first = evaluate_number(start);
-    store_value(entry.slot, entry.index, first);
+    runtime::store_value(entry.slot, entry.index, first);
 
     const auto limit = statement_span(p + 1, TOKEN_REM, TOKEN_STEP);
     const std::int32_t last = evaluate_number(limit);
@@ -116,14 +111,14 @@ const ProgramLine* execute_for(const ProgramLine* line, Position position) {
 
     if (type == SlotType::NUMBER)
         entry.cell = &variables::variable_table[entry.slot].number;
-    for_stack[++for_depth] = entry;
+    for_stack.push(entry);
     return entry.resume; // the body runs at least once
 }
 
 const ProgramLine* execute_next(const ProgramLine* line) {
-    if (for_depth == 0)
+    if (for_stack.empty())
         raise(ErrorCode::LOOP);
-    const ForEntry& entry = for_stack[for_depth];
+    const ForEntry& entry = for_stack.top();
     std::int32_t& cell = loop_cell(entry);
     // The direction comes from start and limit, never from the sign of the step; the test comes first.
     const bool go_on = (cell ^ entry.flip) < entry.flipped_limit;
@@ -131,14 +126,12 @@ const ProgramLine* execute_next(const ProgramLine* line) {
         cell = wrap_add(cell, entry.step);
         return entry.resume;
     }
-    --for_depth;
+    for_stack.drop();
     return line->next;
 }
 
 void push_while(const ProgramLine* line) {
-    if (while_depth + 1 >= CONTROL_STACK_LIMIT)
-        raise(ErrorCode::STACK_OVERFLOW);
-    while_stack[++while_depth] = line;
+    while_stack.push(line);
 }
 const ProgramLine* leave_while(const ProgramLine* line) {
     LoopCache& cache = loop_caches[line->index];
@@ -146,7 +139,7 @@ const ProgramLine* leave_while(const ProgramLine* line) {
         cache.wend_line = search_wend(line);
     if (cache.wend_line == nullptr)
         return nullptr; // no matching wend: the run ends
-    --while_depth;
+    while_stack.drop();
     return cache.wend_line->next;
 }
 const ProgramLine* execute_while(const ProgramLine* line, Position position) {
@@ -155,26 +148,24 @@ const ProgramLine* execute_while(const ProgramLine* line, Position position) {
 }
 
 const ProgramLine* execute_wend() {
-    if (while_depth == 0)
+    if (while_stack.empty())
         raise(ErrorCode::LOOP);
-    return while_stack[while_depth--]; // the while line runs again and pushes itself again
+    return while_stack.pop(); // the while line runs again and pushes itself again
 }
 
 const ProgramLine* execute_repeat(const ProgramLine* line) {
     if (line->next == nullptr)
         return nullptr;
-    if (repeat_depth + 1 >= CONTROL_STACK_LIMIT)
-        raise(ErrorCode::STACK_OVERFLOW);
-    repeat_stack[++repeat_depth] = line->next;
+    repeat_stack.push(line->next);
     return line->next;
 }
 
 const ProgramLine* execute_until(const ProgramLine* line, Position position) {
-    if (repeat_depth == 0)
+    if (repeat_stack.empty())
         raise(ErrorCode::LOOP);
     if (evaluate_number(statement_span(position, TOKEN_REM, 0)) == 0)
-        return repeat_stack[repeat_depth];
-    --repeat_depth;
+        return repeat_stack.top();
+    repeat_stack.drop();
     return line->next;
 }
 
@@ -190,9 +181,9 @@ const ProgramLine* execute_break(const ProgramLine* line) {
     // its stack empty, and is reported as such.
     int* depth = nullptr;
     switch (first_statement_byte(closing)) {
-    case TOKEN_WEND: depth = &while_depth; break;
-    case TOKEN_UNTIL: depth = &repeat_depth; break;
-    default: depth = &for_depth; break;
+    case TOKEN_WEND: depth = &while_stack.depth; break;
+    case TOKEN_UNTIL: depth = &repeat_stack.depth; break;
+    default: depth = &for_stack.depth; break;
     }
     if (*depth == 0)
         raise(ErrorCode::LOOP);

@@ -4,6 +4,8 @@
 #include "exec/exec_internal.h"
 #include "net/net.h"
 #include "program/variables.h"
+#include "runtime/channels.h"
+#include "runtime/stacks.h"
 
 #include <algorithm>
 #include <array>
@@ -203,7 +205,8 @@ void execute_program() {
     reset_flow_state();
     reset_loop_state();
     reset_data_state();
-    reset_channels();
+    runtime::reset_control_stacks();
+    runtime::reset_channels();
     end_requested = false;
 
     const ProgramLine* line = program::first_line;
@@ -223,7 +226,7 @@ void execute_program() {
         serviced = false;
         line = dispatch_line(line);
     }
-    close_all_channels();
+    runtime::close_all_channels();
 }
 
 std::span<const std::uint8_t> copy_token_span(const std::uint8_t* position, std::uint8_t stop1, std::uint8_t stop2) {

@@ -1,11 +1,12 @@
-// exec/statements.cpp: "print", "input", "let" and "dim", with the print-list formatter, tab expansion and
-// the store that converts between numbers and texts.
+// exec/statements.cpp: "print", "input", "let" and "dim", and the print-list reader that hands its items'
+// values to the run-time library's formatting.
 #include "console/console.h"
 #include "exec/exec_internal.h"
 #include "program/variables.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/values.h"
 
-#include <charconv>
-#include <cstring>
 #include <cstdio>
 
 namespace corvane::exec {
@@ -14,82 +15,11 @@ namespace {
 
 using namespace tokenizer;
 using eval::ErrorCode;
-using variables::SlotType;
 
-// The line "input" reads and the work text of expand_tabs; kept so they are allocated once.
+// The line "input" reads; kept so that it is allocated once.
 std::string input_line;
-std::string tab_work;
 
 } // namespace
-
-void append_number(std::string& out, std::int32_t value) {
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
-
-std::int32_t text_to_number(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::uint32_t value = 0; // unsigned, so that a long run of digits wraps instead of overflowing
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<std::int32_t>(value);
-}
-
-void store_value(std::uint16_t slot, std::int16_t index, std::int32_t value) {
-    variables::VariableSlot& variable = variables::variable_table[slot];
-    switch (variable.type) {
-    case SlotType::NUMBER: variable.number = value; break;
-    case SlotType::NUMBER_ARRAY: variable.numbers[index] = value; break;
-    case SlotType::STRING:
-        variable.text.clear();
-        append_number(variable.text, value);
-        break;
-    case SlotType::STRING_ARRAY:
-        variable.texts[index].clear();
-        append_number(variable.texts[index], value);
-        break;
-    case SlotType::FREE: break;
-    }
-}
-
-namespace {
-// Replaces the text of a string variable; within its capacity the buffer is kept and no general replace is
-// needed. The text may be part of that very buffer (then it is no longer than the old text, so the resize
-// only shortens and moves nothing), hence the move.
-void assign_text(std::string& target, std::string_view text) {
-    if (text.size() > target.capacity()) {
-        target.assign(text);
-        return;
-    }
-    const char* source = text.data();
-    target.resize(text.size());
-    std::memmove(target.data(), source, text.size());
-}
-} // namespace
-
-void store_value(std::uint16_t slot, std::int16_t index, std::string_view text) {
-    variables::VariableSlot& variable = variables::variable_table[slot];
-    // A string holds at most MAX_STRING_LENGTH bytes; a longer text (a long typed line) is cut, as every
-    // string result is.
-    const std::string_view kept = text.substr(0, eval::MAX_STRING_LENGTH);
-    switch (variable.type) {
-    case SlotType::NUMBER: variable.number = text_to_number(text); break;
-    case SlotType::NUMBER_ARRAY: variable.numbers[index] = text_to_number(text); break;
-    case SlotType::STRING: assign_text(variable.text, kept); break;
-    case SlotType::STRING_ARRAY: assign_text(variable.texts[index], kept); break;
-    case SlotType::FREE: break;
-    }
-}
 
 const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* position) {
     out.clear();
@@ -99,43 +29,22 @@ const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* posi
         const StatementCut item = statement_argument(p);
         const std::int32_t value = evaluate_cut(item);
         if (eval::result_is_string)
-            out.append(eval::string_result_view());
+            runtime::append_print_item(out, eval::string_result_view());
         else
-            append_number(out, value);
+            runtime::append_print_item(out, value);
         p = end_of(item);
         separator = *p;
         if (separator == ',' || separator == ';')
             ++p;
-        if (separator == ',')
-            out.push_back('\t');
+        runtime::append_print_separator(out, separator);
     }
-    if (separator != ';')
-        out.push_back('\n');
+    runtime::finish_print_list(out, separator);
     return p;
-}
-
-void expand_tabs(std::string& text) {
-    if (text.find('\t') == std::string::npos)
-        return;
-    tab_work.clear();
-    for (const char c : text) {
-        if (c == '\t') {
-            while (tab_work.size() % 4 != 0)
-                tab_work.push_back(' ');
-        } else {
-            tab_work.push_back(c);
-        }
-    }
-    text.swap(tab_work);
 }
 
 Position execute_print(Position position) {
     Position after = format_print_list(statement_text, position);
-    if (std::fwrite(statement_text.data(), 1, statement_text.size(), stdout) != statement_text.size())
-        base::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
-    // A write that an ending signal interrupted has dropped what the pipe did not take; the run ends here.
-    if (console::break_requested != 0)
-        console::handle_break();
+    runtime::write_standard_output(statement_text);
     console::note_printed(statement_text);
     return after;
 }
@@ -160,7 +69,7 @@ Position execute_input(Position position) {
     std::int16_t index = 0;
     Position after = read_array_index(p + 3, slot, index);
     console::read_input_line(input_line); // flushes standard output first; empty at the end of the input
-    store_value(slot, index, input_line);
+    runtime::store_value(slot, index, input_line);
     return after;
 }
 
@@ -175,9 +84,9 @@ Position execute_let(Position position) {
     const StatementCut expression = statement_span(p + 1, TOKEN_REM, TOKEN_ELSE);
     const std::int32_t value = evaluate_cut(expression);
     if (eval::result_is_string)
-        store_value(slot, index, eval::string_result_view());
+        runtime::store_value(slot, index, eval::string_result_view());
     else
-        store_value(slot, index, value);
+        runtime::store_value(slot, index, value);
     return end_of(expression);
 }
 

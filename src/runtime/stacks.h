@@ -1,0 +1,64 @@
+// runtime/stacks.h: the control stacks of "for"/"next", "while"/"wend", "repeat"/"until" and
+// "gosub"/"return", as plain records that the loop statements and the line programs share.
+#pragma once
+#include "base/report.h"
+#include "program/line_store.h"
+
+#include <array>
+#include <cstdint>
+
+namespace corvane::runtime {
+
+// A push that would make a control stack this deep fails with "Stack overflow".
+inline constexpr int CONTROL_STACK_LIMIT = 20;
+
+// One control stack. Entries are used from 1, so that entry 0 stays as it was made and can stand for the
+// empty stack (the for stack's has no cell); the depth is the number of entries.
+template <class Entry> struct ControlStack {
+    std::array<Entry, CONTROL_STACK_LIMIT> entries{};
+    int depth = 0;
+
+    bool empty() const { return depth == 0; }
+    Entry& top() { return entries[static_cast<std::size_t>(depth)]; }
+    // Reports "Stack overflow" when a push would fail; for statements that check before they read operands.
+    void ensure_room() const {
+        if (depth + 1 >= CONTROL_STACK_LIMIT)
+            base::report_error(base::ErrorCode::STACK_OVERFLOW);
+    }
+    void push(const Entry& entry) {
+        ensure_room();
+        entries[static_cast<std::size_t>(++depth)] = entry;
+    }
+    // Removes the top entry, which the caller knows is there.
+    void drop() { --depth; }
+    Entry pop() { return entries[static_cast<std::size_t>(depth--)]; }
+    void clear() { depth = 0; }
+};
+
+// A "for" loop in progress.
+struct ForEntry {
+    const program::ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
+    std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
+    std::uint16_t slot = 0;
+    std::int16_t index = 0; // element of an array loop variable, 0 otherwise
+    // The test of "next" as one comparison: counting up, the loop goes on while value < limit; counting down
+    // (start greater than limit), while value > limit, which is ~value < ~limit. So with `flip` all ones when
+    // counting down, 0 otherwise, it goes on while (value ^ flip) < flipped_limit.
+    std::int32_t flip = 0;
+    std::int32_t flipped_limit = 0;
+    std::int32_t step = 1;
+};
+
+// The "for" loops in progress.
+extern ControlStack<ForEntry> for_stack;
+// The "while" lines of the loops in progress.
+extern ControlStack<const program::ProgramLine*> while_stack;
+// For each "repeat" in progress, the line after it: where each further pass starts.
+extern ControlStack<const program::ProgramLine*> repeat_stack;
+// For each "gosub" in progress, the line its "return" goes back to.
+extern ControlStack<const program::ProgramLine*> gosub_stack;
+
+// Empties the four stacks, at the start of a run.
+void reset_control_stacks();
+
+} // namespace corvane::runtime
