@@ -1,8 +1,2 @@
-# Runs each program line of prog.bas (comment lines left out) as a program of its own and prints what it
-# reported and its exit status.
-while IFS= read -r line; do
-    case "$line" in "'"* | "") continue ;; esac
-    printf '%s\n' "$line" > one.bas
-    "$CORVANE" one.bas 2>&1
-    echo "status $?"
-done < prog.bas
+# Each line of prog.bas is a program of its own: its report and status, one after another.
+source "$(dirname "${BASH_SOURCE[0]}")/../../each_line_as_program.sh"
