@@ -1,5 +1,6 @@
 // eval/functions.cpp: the built-in functions, numeric and string, and their contact with the clock, memory,
 // the command line, file channels, the keyboard and the network layer.
+#include "base/clock.h"
 #include "console/console.h"
 #include "platform/process.h"
 #include "program/line_store.h"
@@ -14,7 +15,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -166,16 +166,6 @@ std::int32_t leading_number(std::string_view text) {
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
-// "time(": hundredths of a second since local midnight.
-std::int32_t time_of_day() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return local.tm_hour * 360000 + local.tm_min * 6000 + std::min(local.tm_sec, 59) * 100 +
-           static_cast<std::int32_t>(now.tv_nsec / 10000000);
-}
-
 // Reads a small text file whole into `buffer`; returns its length, 0 when it cannot be read.
 std::size_t read_small_file(const char* path, char* buffer, std::size_t room) {
     const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
@@ -252,7 +242,7 @@ template <class Arguments> std::int32_t numeric_function(std::uint8_t code, Argu
     }
     case FN_NUM: return leading_number(args.string());
     case FN_EOF: return exec::channel_eof(clamp_high_then_low(args.number()));
-    case FN_TIME: args.skip(); return time_of_day();
+    case FN_TIME: args.skip(); return base::hundredths_since_midnight();
     case FN_POS: {
         const std::string_view text = args.kept_string(buffers.first);
         return find_ignoring_case(text, args.string());

@@ -1,7 +1,7 @@
 // exec/channels.cpp: the ten file channels and "open", "close", "print#", "input#" and "eof(", and the
 // streams under them and under standard output, whose waits give way to the signals that end a run.
-#include "console/console.h"
 #include "exec/exec_internal.h"
+#include "platform/signals.h"
 
 #include <algorithm>
 #include <array>
@@ -98,7 +98,7 @@ ssize_t write_descriptor(void* cookie, const char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size && !stream.abandoned) {
         std::size_t piece = size - done;
-        if (console::break_requested != 0) {
+        if (platform::break_signal() != 0) {
             if (!returns_at_once(stream.descriptor, POLLOUT)) {
                 stream.abandoned = true;
                 break;
@@ -119,7 +119,7 @@ ssize_t write_descriptor(void* cookie, const char* data, std::size_t size) {
 ssize_t read_descriptor(void* cookie, char* data, std::size_t size) {
     const StreamDescriptor& stream = *static_cast<const StreamDescriptor*>(cookie);
     for (;;) {
-        if (console::break_requested != 0 && !returns_at_once(stream.descriptor, POLLIN)) {
+        if (platform::break_signal() != 0 && !returns_at_once(stream.descriptor, POLLIN)) {
             errno = EINTR;
             return -1;
         }
@@ -201,8 +201,8 @@ void take_over_standard_output() {
 // end) is tried again, unless the signal ends the run, which then ends here. Null when the open fails.
 std::FILE* open_file(const char* name, const char* mode) {
     for (;;) {
-        if (console::break_requested != 0)
-            console::handle_break();
+        if (platform::break_signal() != 0)
+            platform::end_by_signal();
         std::FILE* stream = std::fopen(name, mode);
         if (stream != nullptr || errno != EINTR)
             return stream;
@@ -240,8 +240,8 @@ void close_channel(int channel) {
         return;
     if (!close_stream(channel))
         fail_channel(channel);
-    if (console::break_requested != 0)
-        console::handle_break();
+    if (platform::break_signal() != 0)
+        platform::end_by_signal();
 }
 
 // Reads the channel of "print#" or "input#"; null when it is a string or not open.
@@ -344,8 +344,8 @@ Position execute_print_channel(Position position) {
         fail_channel(channel);
     }
     // A write that an ending signal interrupted has dropped what the file did not take; the run ends here.
-    if (console::break_requested != 0)
-        console::handle_break();
+    if (platform::break_signal() != 0)
+        platform::end_by_signal();
     return after;
 }
 
@@ -362,8 +362,8 @@ Position execute_input_channel(Position position) {
     if (std::fgets(input_piece, sizeof input_piece, stream) == nullptr)
         input_piece[0] = 0;
     // A read that an ending signal interrupted got no line: the run ends instead of storing one.
-    if (console::break_requested != 0)
-        console::handle_break();
+    if (platform::break_signal() != 0)
+        platform::end_by_signal();
     store_value(slot, index, strip_line_end(input_piece));
     return after;
 }

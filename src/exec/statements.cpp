@@ -2,6 +2,7 @@
 // the store that converts between numbers and texts.
 #include "console/console.h"
 #include "exec/exec_internal.h"
+#include "platform/signals.h"
 #include "program/variables.h"
 
 #include <charconv>
@@ -134,8 +135,8 @@ Position execute_print(Position position) {
     if (std::fwrite(statement_text.data(), 1, statement_text.size(), stdout) != statement_text.size())
         base::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
     // A write that an ending signal interrupted has dropped what the pipe did not take; the run ends here.
-    if (console::break_requested != 0)
-        console::handle_break();
+    if (platform::break_signal() != 0)
+        platform::end_by_signal();
     console::note_printed(statement_text);
     return after;
 }
