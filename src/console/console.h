@@ -1,6 +1,5 @@
-// console/console.h: the text screen statements, the keyboard, standard input lines and Ctrl-C.
+// console/console.h: the text screen statements, the keyboard and standard input lines.
 #pragma once
-#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,13 +39,6 @@ std::int16_t sleep_for_key(std::uint16_t seconds);
 // Reads one line of standard input for "input", line end removed. Flushes standard output first and gives
 // the user an echoed, editable line on a terminal. Returns false at the end of the input (line empty).
 bool read_input_line(std::string& line);
-
-// Set by the SIGINT handler; the run loop checks it before every line and every wait checks it.
-extern volatile std::sig_atomic_t break_requested;
-// Installs the handlers for SIGINT (and the other signals that end a run) without SA_RESTART.
-void install_signal_handlers();
-// Ends the program as Ctrl-C does: message of the network stack when it is up, clean-up, status 130.
-[[noreturn]] void handle_break();
 
 // Puts the terminal back as it was found (colours, cursor, modes). Safe to call more than once.
 void console_restore();

@@ -2,6 +2,8 @@
 // the plain text of "vwrite" when standard output is not such a terminal.
 #include "console/console.h"
 #include "console/console_internal.h"
+#include "platform/input.h"
+#include "platform/signals.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +20,6 @@
 namespace corvane::console {
 
 ScreenModel screen;
-volatile std::sig_atomic_t terminal_changed = 0;
-volatile std::sig_atomic_t terminal_continued = 0;
 
 namespace {
 
@@ -274,7 +274,7 @@ void take_cursor_from_terminal(bool may_ask) {
     std::fflush(stdout);
     int row = 0;
     int column = 0;
-    bool answered = query_cursor_position(row, column);
+    bool answered = platform::query_cursor_position(row, column);
     other_output_since_count();  // the question itself was written
     terminal_attribute_key = -1; // the text may have set colours of its own
     if (answered)
@@ -300,17 +300,28 @@ void redraw_whole_screen() {
         touch(screen, row, 1, screen.columns);
 }
 
+// For the signal handlers (a second ending signal, Ctrl-Z): resets colours and shows the cursor with one
+// write(); async-signal-safe.
+void emergency_reset_rendering() {
+    if (output_kind != OutputKind::TERMINAL || !attached)
+        return;
+    static constexpr char RESET[] = "\x1b[0m\x1b[?25h";
+    ssize_t ignored = write(STDOUT_FILENO, RESET, sizeof RESET - 1);
+    (void)ignored;
+}
+
 void attach() {
     attached = true;
-    terminal_changed = 0;
-    terminal_continued = 0;
+    platform::set_emergency_screen_reset(emergency_reset_rendering);
+    platform::take_terminal_changed(); // what came before is no change to this screen
+    platform::take_terminal_continued();
     read_terminal_size();
     screen.scroll_listener = scroll_on_terminal;
     io_counter_fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
     std::fflush(stdout);
     int row = 1;
     int column = 1;
-    if (!query_cursor_position(row, column)) {
+    if (!platform::query_cursor_position(row, column)) {
         row = 1;
         column = 1;
     }
@@ -333,7 +344,7 @@ void follow_printed_text(std::string_view text) {
     expected_written += static_cast<std::int64_t>(text.size());
     printed_since_console = true;
     // After a resize or a stop the terminal's cursor is no longer where the view has it.
-    if (terminal_changed != 0 || terminal_continued != 0)
+    if (platform::terminal_changed() || platform::terminal_continued())
         view.lost = true;
     follow_output(screen, view, text);
 }
@@ -353,8 +364,7 @@ void begin_console_output() {
         return;
     }
     bool redraw = false;
-    if (terminal_changed != 0) {
-        terminal_changed = 0;
+    if (platform::take_terminal_changed()) {
         read_terminal_size();
         place_screen();
         terminal_attribute_key = -1;
@@ -362,11 +372,9 @@ void begin_console_output() {
             emit("\x1b[?25l"); // a stop and continue showed it for the shell
         redraw = true;
     }
-    bool continued = terminal_continued != 0;
-    if (continued) {
-        terminal_continued = 0;
+    const bool continued = platform::take_terminal_continued();
+    if (continued)
         redraw = true;
-    }
     // (After a stop the shell wrote, not the program: that is no reason to ask.)
     if (other_output_since_count() && !continued)
         view.lost = true;
@@ -405,7 +413,8 @@ void end_console_output() {
 }
 
 void refresh_terminal() {
-    if ((terminal_continued == 0 && terminal_changed == 0) || output_kind != OutputKind::TERMINAL || !attached)
+    if ((!platform::terminal_continued() && !platform::terminal_changed()) || output_kind != OutputKind::TERMINAL ||
+        !attached)
         return;
     begin_console_output();
     end_console_output();
@@ -440,7 +449,7 @@ void restore_rendering() {
         std::fflush(stdout);
         int row = 0;
         int column = 0;
-        if (query_cursor_position(row, column) && (row != left_row || column != left_column))
+        if (platform::query_cursor_position(row, column) && (row != left_row || column != left_column))
             lowest = std::max(lowest, row - 1 + (column > 1 ? 1 : 0));
     } else if (printed_since_console) {
         bool row_used = view.cursor_column > 1 || view.wrap_pending;
@@ -457,12 +466,9 @@ void restore_rendering() {
     std::fflush(stdout);
 }
 
-void emergency_reset_rendering() {
-    if (output_kind != OutputKind::TERMINAL || !attached)
-        return;
-    static constexpr char RESET[] = "\x1b[0m\x1b[?25h";
-    ssize_t ignored = write(STDOUT_FILENO, RESET, sizeof RESET - 1);
-    (void)ignored;
+void console_restore() {
+    restore_rendering();
+    platform::restore_input_mode();
 }
 
 } // namespace corvane::console

@@ -6,6 +6,7 @@
 #include "exec/exec.h"
 #include "net/net.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 #include "runtime/channels.h"
@@ -235,7 +236,7 @@ int run(int argc, char** argv) {
 
     switch (mode) {
     case RunMode::RUN:
-        console::install_signal_handlers();
+        platform::install_signal_handlers();
         exec::execute_program();
         break;
     case RunMode::LIST: {

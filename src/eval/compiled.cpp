@@ -3,7 +3,7 @@
 
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
-#include "console/console.h"
+#include "platform/signals.h"
 #include "exec/exec.h"
 #include "net/net.h"
 #include "program/tokenizer.h"
@@ -952,8 +952,8 @@ namespace {
 
 // A pending break, then the network's per-line step.
 [[gnu::noinline]] void service_line() {
-    if (console::break_requested)
-        console::handle_break();
+    if (platform::break_signal())
+        platform::end_by_signal();
     net::net_poll_if_active();
 }
 
@@ -991,7 +991,7 @@ std::int32_t execute(const Instruction* code, bool is_string, const program::Pro
 #define LINE_SERVICE(entered)                                                                                   \
     do {                                                                                                        \
         current_line = (entered);                                                                               \
-        if ((console::break_requested | net::active_blocks) != 0) [[unlikely]]                                 \
+        if ((platform::break_signal() | net::active_blocks) != 0) [[unlikely]]                                 \
             service_line();                                                                                     \
     } while (false)
     // After a statement of the executor, which chose line `next`: that line starts here. A loop goes back to

@@ -1,8 +1,8 @@
 // exec/run.cpp: the run loop, the statement dispatch and the operand cutters every statement uses.
-#include "console/console.h"
 #include "eval/compiled.h"
 #include "exec/exec_internal.h"
 #include "net/net.h"
+#include "platform/signals.h"
 #include "program/variables.h"
 #include "runtime/channels.h"
 #include "runtime/stacks.h"
@@ -214,8 +214,8 @@ void execute_program() {
     while (line != nullptr && !end_requested) {
         if (!serviced) {
             eval::current_line = line;
-            if (console::break_requested)
-                console::handle_break();
+            if (platform::break_signal())
+                platform::end_by_signal();
             net::net_poll_if_active();
         }
         if (const eval::LineProgram* program = planned_program(line)) {

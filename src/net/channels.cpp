@@ -1,11 +1,16 @@
 // net/channels.cpp: the ten network channels: what "connect", "disconnect" and "send" do with their values,
 // the network functions and the per-line service step.
+#include "base/clock.h"
+#include "base/exit.h"
 #include "base/report.h"
 #include "net/net.h"
 #include "net/stack.h"
+#include "platform/signals.h"
+#include "platform/wait.h"
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <new>
 #include <poll.h>
 
@@ -24,6 +29,8 @@ enum : std::int16_t {
 
 // Longest host text "connect" accepts; a longer one is refused rather than cut to another name.
 constexpr std::size_t HOST_TEXT_LIMIT = 255;
+// While connection blocks exist, a wait for input of the program serves them at least this often.
+constexpr std::int64_t SERVICE_INTERVAL_MS = 1000;
 
 struct NetChannel {
     Connection* block = nullptr; // from the first "connect" on until the process ends
@@ -55,12 +62,40 @@ void close_connection(int channel) {
     entry.status = NET_CLOSED;
 }
 
+// For a wait for input of the program (the "sleep(" of the console): the descriptors the connections need
+// watched, and how soon they must be served again.
+int wait_descriptors(pollfd* fds, int capacity, std::int64_t& wake_at) {
+    if (active_blocks != 0) {
+        const std::int64_t service_at = base::monotonic_ms() + SERVICE_INTERVAL_MS;
+        if (wake_at < 0 || wake_at > service_at)
+            wake_at = service_at;
+    }
+    int count = 0;
+    for (const NetChannel& entry : channel_table) {
+        if (count >= capacity)
+            break;
+        // Only a close in progress needs watching; open connections are the kernel's business until the
+        // program asks about them.
+        if (entry.block != nullptr && entry.block->state == LinkState::CLOSING && entry.block->descriptor >= 0)
+            fds[count++] = pollfd{entry.block->descriptor, POLLIN, 0};
+    }
+    return count;
+}
+
+// A run ended by a signal while the stack is up says so, on a line of its own below the screen.
+void say_terminating() {
+    base::prepare_last_message();
+    std::fputs("\nTerminating program\n", stderr);
+}
+
 void open_connection(int channel, std::uint16_t port, std::string_view host, bool binary) {
     NetChannel& entry = channel_table[static_cast<std::size_t>(channel)];
     entry.status = NET_OPEN;
     if (!stack_ready) {
         stack_init();
         stack_ready = true;
+        platform::set_wait_source(wait_descriptors, net_poll);
+        platform::set_before_end_by_signal(say_terminating);
     }
     if (entry.block != nullptr) {
         close_connection(channel);
@@ -95,19 +130,6 @@ void net_poll() {
     for (NetChannel& entry : channel_table)
         if (entry.block != nullptr && stack_service(*entry.block) == 0)
             entry.status = NET_CLOSED;
-}
-
-int net_wait_descriptors(pollfd* fds, int capacity) {
-    int count = 0;
-    for (const NetChannel& entry : channel_table) {
-        if (count >= capacity)
-            break;
-        // Only a close in progress needs watching; open connections are the kernel's business until the
-        // program asks about them.
-        if (entry.block != nullptr && entry.block->state == LinkState::CLOSING && entry.block->descriptor >= 0)
-            fds[count++] = pollfd{entry.block->descriptor, POLLIN, 0};
-    }
-    return count;
 }
 
 void net_connect(std::int32_t channel, std::int32_t port, std::string_view host, std::string_view mode) {

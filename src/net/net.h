@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-struct pollfd;
-
 namespace corvane::net {
 
 inline constexpr int NET_CHANNELS = 10;
@@ -18,10 +16,6 @@ inline void net_poll_if_active() {
     if (active_blocks != 0)
         net_poll();
 }
-
-// For a wait elsewhere (the "sleep(" of the console): writes into `fds` the descriptors the open connections
-// need watched, at most `capacity`, and returns how many. After poll() returns, call net_poll().
-int net_wait_descriptors(pollfd* fds, int capacity);
 
 // The statements. Channel numbers are clamped to 0..9, never rejected. What happens on the network is no error:
 // it only sets the channel's status ("status(").
@@ -49,7 +43,8 @@ void net_address_text(std::int32_t address, char* target); // at least 16 bytes
 std::int16_t net_status(int channel);
 std::int32_t net_set_timeout(std::int32_t value);
 
-// True once the first "connect" has brought the stack up.
+// True once the first "connect" has brought the stack up. From then on the waits for input of the program
+// serve the connections, and a run ended by a signal says so.
 bool stack_is_up();
 // At program end: aborts every connection still open. Safe to call more than once.
 void net_shutdown();

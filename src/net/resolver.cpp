@@ -1,7 +1,8 @@
 // net/resolver.cpp: host name lookup through c-ares, driven by our own poll() loop so that the lookup has
 // one time limit in all and Ctrl-C can end just the lookup.
-#include "console/console.h"
+#include "base/clock.h"
 #include "net/stack.h"
+#include "platform/signals.h"
 
 #include <ares.h>
 #include <arpa/inet.h>
@@ -61,8 +62,8 @@ LookupEnd lookup(ares_channel channel, const std::string& name, std::int64_t dea
             break; // nothing left that could answer
         std::int64_t wait_until = deadline;
         if (resolver_limit != nullptr) {
-            const std::int64_t next =
-                monotonic_ms() + std::int64_t{resolver_limit->tv_sec} * 1000 + (resolver_limit->tv_usec + 999) / 1000;
+            const std::int64_t next = base::monotonic_ms() + std::int64_t{resolver_limit->tv_sec} * 1000 +
+                                      (resolver_limit->tv_usec + 999) / 1000;
             if (wait_until < 0 || next < wait_until)
                 wait_until = next;
         }
@@ -71,7 +72,7 @@ LookupEnd lookup(ares_channel channel, const std::string& name, std::int64_t dea
             ares_cancel(channel);
             return LookupEnd::INTERRUPTED;
         }
-        if (ready == 0 && deadline >= 0 && monotonic_ms() >= deadline) {
+        if (ready == 0 && deadline >= 0 && base::monotonic_ms() >= deadline) {
             ares_cancel(channel);
             return LookupEnd::TIMED_OUT;
         }
@@ -153,7 +154,7 @@ std::uint32_t resolve_name(std::string_view name, const ServerList& servers, std
     ares_destroy(channel);
     if (end == LookupEnd::INTERRUPTED) {
         std::fputs("\nInterrupting\n", stderr);
-        console::break_requested = 0;
+        platform::clear_break();
     }
     return end == LookupEnd::FOUND ? address : 0;
 }

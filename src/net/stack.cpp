@@ -1,14 +1,13 @@
 // net/stack.cpp: connection blocks on non-blocking TCP sockets: open, waits, reads, writes and closes.
 #include "net/stack.h"
 
-#include "console/console.h"
+#include "base/clock.h"
+#include "platform/signals.h"
+#include "platform/wait.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -72,13 +71,13 @@ void start_closing(Connection& block) {
 void check_idle(Connection& block) {
     if (settings.inactive_timeout == 0 || block.state != LinkState::ESTABLISHED || block.peer_closed)
         return;
-    if (monotonic_ms() - block.last_activity >= std::int64_t{settings.inactive_timeout} * 1000)
+    if (base::monotonic_ms() - block.last_activity >= std::int64_t{settings.inactive_timeout} * 1000)
         stack_abort(block);
 }
 
 bool idle_limit_passed(const Connection& block) {
     return settings.inactive_timeout != 0 && block.state == LinkState::ESTABLISHED && !block.peer_closed &&
-           monotonic_ms() - block.last_activity >= std::int64_t{settings.inactive_timeout} * 1000;
+           base::monotonic_ms() - block.last_activity >= std::int64_t{settings.inactive_timeout} * 1000;
 }
 
 int wait_for_socket(int descriptor, short events, std::int64_t deadline) {
@@ -97,48 +96,23 @@ void set_option(int descriptor, int level, int name, int value) {
 
 } // namespace
 
-std::int64_t monotonic_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
-
 std::int64_t deadline_after(std::uint32_t seconds) {
-    return seconds == 0 ? -1 : monotonic_ms() + std::int64_t{seconds} * 1000;
+    return seconds == 0 ? -1 : base::monotonic_ms() + std::int64_t{seconds} * 1000;
 }
 
 int wait_for_events(pollfd* fds, int count, std::int64_t deadline, WaitKind kind) {
     std::fflush(stdout);
-    sigset_t interrupt_set;
-    sigset_t previous_set;
-    sigemptyset(&interrupt_set);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaddset(&interrupt_set, signal_number);
     for (;;) {
-        // The signals that end a run stay blocked from the check of the flag until ppoll unblocks them, so
-        // one arriving in between still wakes the wait.
-        ::sigprocmask(SIG_BLOCK, &interrupt_set, &previous_set);
-        if (console::break_requested != 0) {
-            ::sigprocmask(SIG_SETMASK, &previous_set, nullptr);
-            if (kind == WaitKind::LOOKUP)
-                return -1;
-            console::handle_break();
-        }
-        timespec time_left{};
-        timespec* limit = nullptr;
-        if (deadline >= 0) {
-            const std::int64_t left = std::max<std::int64_t>(deadline - monotonic_ms(), 0);
-            time_left.tv_sec = static_cast<time_t>(left / 1000);
-            time_left.tv_nsec = static_cast<long>(left % 1000) * 1000000;
-            limit = &time_left;
-        }
-        const int ready = ::ppoll(fds, static_cast<nfds_t>(count), limit, &previous_set);
-        const int error = errno;
-        ::sigprocmask(SIG_SETMASK, &previous_set, nullptr);
+        const int ready = platform::wait_once(fds, count, deadline, platform::BreakCheck::LOOK);
         if (ready >= 0)
             return ready;
-        if (error != EINTR)
+        if (ready == platform::WAIT_FAILED)
             return 0;
+        if (platform::break_signal() != 0) {
+            if (kind == WaitKind::LOOKUP)
+                return -1;
+            platform::end_by_signal();
+        }
     }
 }
 
@@ -183,7 +157,7 @@ OpenOutcome stack_open(Connection& block, std::uint32_t address, std::uint16_t p
     }
     block.descriptor = descriptor;
     block.state = LinkState::ESTABLISHED;
-    block.last_activity = monotonic_ms();
+    block.last_activity = base::monotonic_ms();
     return OpenOutcome::ESTABLISHED;
 }
 
@@ -197,7 +171,7 @@ bool stack_fill(Connection& block) {
         const ssize_t n = ::recv(block.descriptor, at, static_cast<std::size_t>(room), MSG_DONTWAIT);
         if (n > 0) {
             block.received.commit(static_cast<int>(n));
-            block.last_activity = monotonic_ms();
+            block.last_activity = base::monotonic_ms();
             any = true;
             // A short read means the kernel had no more bytes, but the peer's close may wait behind them. It
             // only matters while a line-mode buffer holds no whole line: then the close makes the rest a
@@ -223,7 +197,7 @@ int stack_tick(Connection& block) {
     case LinkState::CLOSING:
         if (drain_closing(block))
             return 0;
-        if (block.closing_deadline >= 0 && monotonic_ms() >= block.closing_deadline) {
+        if (block.closing_deadline >= 0 && base::monotonic_ms() >= block.closing_deadline) {
             stack_abort(block);
             block.received.clear();
             return 0;
@@ -301,7 +275,7 @@ int stack_write(Connection& block, std::string_view text) {
         block.peer_closed = true; // reset or broken: nothing more will come either
         return 0;
     }
-    block.last_activity = monotonic_ms();
+    block.last_activity = base::monotonic_ms();
     return static_cast<int>(text.size());
 }
 
@@ -324,7 +298,7 @@ int stack_close_and_wait(Connection& block, std::uint16_t seconds) {
         if (drain_closing(block))
             return 1;
         // A peer that keeps sending keeps the socket readable, so the clock is looked at here as well.
-        const bool expired = deadline >= 0 && monotonic_ms() >= deadline;
+        const bool expired = deadline >= 0 && base::monotonic_ms() >= deadline;
         if (expired || wait_for_socket(block.descriptor, POLLIN, deadline) == 0) {
             stack_abort(block);
             return -1;

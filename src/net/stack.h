@@ -39,14 +39,13 @@ enum class OpenOutcome : std::uint8_t { ESTABLISHED, FAILED, UNREACHABLE };
 extern NetworkSettings settings;
 extern std::uint16_t socket_delay;
 
-// Milliseconds of the monotonic clock; a deadline of -1 is never reached.
-std::int64_t monotonic_ms();
+// A deadline `seconds` from now on base::monotonic_ms; -1 (never reached) for 0.
 std::int64_t deadline_after(std::uint32_t seconds);
 
 enum class WaitKind : std::uint8_t { NORMAL, LOOKUP };
-// Blocks in poll() on `fds` until an event or `deadline`. Returns the number of ready descriptors, 0 at the
-// deadline. Ctrl-C ends the program through the console (NORMAL) or makes the wait return -1 (LOOKUP).
-// Flushes standard output before blocking.
+// Blocks in poll() on `fds` until an event or `deadline`; other signals are waited through. Returns the number
+// of ready descriptors, 0 at the deadline. An ending signal (Ctrl-C) ends the run (NORMAL) or makes the wait
+// return -1 (LOOKUP). Flushes standard output before blocking.
 int wait_for_events(pollfd* fds, int count, std::int64_t deadline, WaitKind kind);
 
 // Reads the configuration file and settles the own address. Ends the program with status 3 when there

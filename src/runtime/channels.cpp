@@ -3,7 +3,7 @@
 #include "runtime/channels.h"
 
 #include "base/exit.h"
-#include "console/console.h"
+#include "platform/signals.h"
 
 #include <algorithm>
 #include <array>
@@ -71,7 +71,7 @@ ssize_t write_descriptor(void* cookie, const char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size && !stream.abandoned) {
         std::size_t piece = size - done;
-        if (console::break_requested != 0) {
+        if (platform::break_signal() != 0) {
             if (!returns_at_once(stream.descriptor, POLLOUT)) {
                 stream.abandoned = true;
                 break;
@@ -92,7 +92,7 @@ ssize_t write_descriptor(void* cookie, const char* data, std::size_t size) {
 ssize_t read_descriptor(void* cookie, char* data, std::size_t size) {
     const StreamDescriptor& stream = *static_cast<const StreamDescriptor*>(cookie);
     for (;;) {
-        if (console::break_requested != 0 && !returns_at_once(stream.descriptor, POLLIN)) {
+        if (platform::break_signal() != 0 && !returns_at_once(stream.descriptor, POLLIN)) {
             errno = EINTR;
             return -1;
         }
@@ -174,8 +174,8 @@ void take_over_standard_output() {
 // end) is tried again, unless the signal ends the run, which then ends here. Null when the open fails.
 std::FILE* open_file(const char* name, const char* mode) {
     for (;;) {
-        if (console::break_requested != 0)
-            console::handle_break();
+        if (platform::break_signal() != 0)
+            platform::end_by_signal();
         std::FILE* stream = std::fopen(name, mode);
         if (stream != nullptr || errno != EINTR)
             return stream;
@@ -271,8 +271,8 @@ void close_channel(int channel) {
         return;
     if (!close_stream(channel))
         fail_channel(channel);
-    if (console::break_requested != 0)
-        console::handle_break();
+    if (platform::break_signal() != 0)
+        platform::end_by_signal();
 }
 
 void write_channel(int channel, std::string_view text) {
@@ -282,8 +282,8 @@ void write_channel(int channel, std::string_view text) {
         fail_channel(channel);
     }
     // A write that an ending signal interrupted has dropped what the file did not take; the run ends here.
-    if (console::break_requested != 0)
-        console::handle_break();
+    if (platform::break_signal() != 0)
+        platform::end_by_signal();
 }
 
 std::string_view read_channel_line(int channel) {
@@ -291,8 +291,8 @@ std::string_view read_channel_line(int channel) {
     if (std::fgets(input_piece, sizeof input_piece, channels[channel]) == nullptr)
         input_piece[0] = 0;
     // A read that an ending signal interrupted got no line: the run ends instead of storing one.
-    if (console::break_requested != 0)
-        console::handle_break();
+    if (platform::break_signal() != 0)
+        platform::end_by_signal();
     return strip_line_end(input_piece);
 }
 
@@ -307,8 +307,8 @@ void write_standard_output(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         base::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
     // A write that an ending signal interrupted has dropped what the pipe did not take; the run ends here.
-    if (console::break_requested != 0)
-        console::handle_break();
+    if (platform::break_signal() != 0)
+        platform::end_by_signal();
 }
 
 } // namespace corvane::runtime

@@ -2,6 +2,7 @@
 // contact with the clock, memory, the command line, file channels, the keyboard and the network layer.
 #include "runtime/functions.h"
 
+#include "base/clock.h"
 #include "base/report.h"
 #include "console/console.h"
 #include "net/net.h"
@@ -15,7 +16,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -122,16 +122,6 @@ int scan_tokens(std::string_view text, std::string_view delimiters, int wanted, 
     return count;
 }
 
-// "time(": hundredths of a second since local midnight.
-std::int32_t time_of_day() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return local.tm_hour * 360000 + local.tm_min * 6000 + std::min(local.tm_sec, 59) * 100 +
-           static_cast<std::int32_t>(now.tv_nsec / 10000000);
-}
-
 // Reads a small text file whole into `buffer`; returns its length, 0 when it cannot be read.
 std::size_t read_small_file(const char* path, char* buffer, std::size_t room) {
     const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
@@ -198,7 +188,7 @@ std::int32_t apply_other_numeric_function(std::uint8_t code, const std::int32_t*
     switch (code) {
     case FN_NUM: return text_to_number(texts[0]);
     case FN_EOF: return channel_eof(clamp_high_then_low(numbers[0]));
-    case FN_TIME: return time_of_day();
+    case FN_TIME: return base::hundredths_since_midnight();
     case FN_POS: return find_ignoring_case(texts[0], texts[1]);
     case FN_TOKEN: {
         std::string_view unused;

@@ -1,9 +1,9 @@
 // fuzz/fuzz_program.cpp: any text loaded as a program and run, with no console, no network, no files and
 // no standard input, for at most a few hundredths of a second of run time.
-#include "console/console.h"
 #include "eval/eval.h"
 #include "exec/exec.h"
 #include "fuzz_support.h"
+#include "platform/signals.h"
 
 #include <algorithm>
 #include <csignal>
@@ -46,7 +46,7 @@ bool is_outside_world(const std::uint8_t* p, const std::uint8_t* end, int& dims)
 
 // The run loop looks at the break flag before every line; the timer raises it as Ctrl-C would.
 void on_timer(int) {
-    console::break_requested = SIGALRM;
+    platform::request_break(SIGALRM);
 }
 
 void arm_timer(long microseconds) {
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 program::append_line(tokens, line_number);
         } while (!line.empty());
     }
-    console::break_requested = 0;
+    platform::clear_break();
     base::exit_hook = &exit_target;
     if (setjmp(exit_target) == 0) {
         arm_timer(20000);
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     arm_timer(0);
     base::exit_hook = nullptr;
-    console::break_requested = 0;
+    platform::clear_break();
     eval::current_line = nullptr;
     return 0;
 }

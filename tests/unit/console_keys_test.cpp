@@ -1,5 +1,5 @@
 // What the terminal sends, turned into PC key codes (scan code * 256 + character code).
-#include "console/console_internal.h"
+#include "platform/keys.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 namespace {
 
-using corvane::console::decode_key;
+using corvane::platform::decode_key;
 
 struct KeyRow {
     std::string bytes;

@@ -1,5 +1,6 @@
 // Unit tests of the stack layer against listeners of the test's own on 127.0.0.1: outcomes of an open,
 // the waits for input and for the close, and writes to a peer that is gone.
+#include "base/clock.h"
 #include "net/stack.h"
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace corvane::net;
+using corvane::base::monotonic_ms;
 
 constexpr std::uint32_t LOOPBACK = 0x7F000001;
 
