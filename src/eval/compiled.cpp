@@ -3,6 +3,7 @@
 
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
+#include "eval/opcodes.h"
 #include "platform/signals.h"
 #include "exec/exec.h"
 #include "net/net.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -29,146 +31,12 @@ namespace {
 using namespace tokenizer;
 using variables::SlotType;
 
-// Each binary numeric operator has seven operations. The plain one takes both operands from the stack. The
-// _R form takes its right operand through `cell` (a number variable's value, or the instruction's own
-// `value` for a constant) and its left one from the top of the stack; the _LR form takes the left one
-// through `left` as well and pushes its result. The _STORE and _JUMP forms finish a statement too: the
-// result goes into a number variable, or is the test of a one-line if. Line programs get them from a pass
-// over the finished list (fuse_statements).
-#define NUMERIC_OPERATORS(X)                                                                                    \
-    X(ADD, OP_ADD, wrap(static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(right)))                \
-    X(SUBTRACT, OP_SUBTRACT, wrap(static_cast<std::uint32_t>(left) - static_cast<std::uint32_t>(right)))      \
-    X(MULTIPLY, OP_MULTIPLY, wrap(static_cast<std::uint32_t>(left) * static_cast<std::uint32_t>(right)))      \
-    X(DIVIDE, OP_DIVIDE, apply_operator(OP_DIVIDE, left, right))                                               \
-    X(MOD, OP_MOD, apply_operator(OP_MOD, left, right))                                                        \
-    X(AND, OP_AND, left & right)                                                                               \
-    X(OR, OP_OR, left | right)                                                                                 \
-    X(SHL, OP_SHL, apply_operator(OP_SHL, left, right))                                                        \
-    X(SHR, OP_SHR, apply_operator(OP_SHR, left, right))                                                        \
-    X(EQUAL, OP_EQUAL, left == right ? 1 : 0)                                                                  \
-    X(NOT_EQUAL, OP_NOT_EQUAL, left != right ? 1 : 0)                                                          \
-    X(LESS_EQUAL, OP_LESS_EQUAL, left <= right ? 1 : 0)                                                        \
-    X(LESS, OP_LESS, left < right ? 1 : 0)                                                                     \
-    X(GREATER_EQUAL, OP_GREATER_EQUAL, left >= right ? 1 : 0)                                                  \
-    X(GREATER, OP_GREATER, left > right ? 1 : 0)
-
-// Operators that no token names: an operator's form is switched to one of these once its operands are known.
-#define DERIVED_OPERATORS(X)                                                                                    \
-    X(MOD_BY_CONSTANT, OP_MOD, remainder_by(left, ip->multiplier, right)) /* divisor a constant, not 0 */
-
-#define ALL_NUMERIC_OPERATORS(X) NUMERIC_OPERATORS(X) DERIVED_OPERATORS(X)
-
 constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
 
-// Every operation but the operator forms, in the order of the enum and of the runner's label table.
-#define PLAIN_OPERATIONS(X)                                                                                     \
-    X(CONST)           /* push value */                                                                         \
-    X(LOAD)            /* push the number variable at cell */                                                   \
-    X(COPY)            /* the number at cell (a variable, or value) into target */                              \
-    X(LOAD_ELEMENT)    /* pop an index, push the element of slot */                                             \
-    X(LOAD_ELEMENT_AT) /* push the element of slot whose index is the number variable at cell */                \
-    X(COPY_ELEMENT_AT) /* the same element into target */                                                       \
-    X(NEGATE)                                                                                                   \
-    X(NOT)                                                                                                      \
-    X(COMPLEMENT)                                                                                               \
-    X(CALL_NUMBER) /* run the function at `position` by the walk, push its value */                             \
-    /* String levels: each level has an accumulated text; `right` holds the operand of a string operator. */    \
-    X(STR_SET_LITERAL) /* accumulated = the literal */                                                          \
-    X(STR_SET_VAR)     /* accumulated = the text in slot */                                                     \
-    X(STR_SET_ELEMENT) /* pop an index; accumulated = that element */                                           \
-    X(STR_SET_CALL)    /* accumulated = the string function at `position`, run by the walk */                   \
-    X(STR_SET_LEVEL)   /* accumulated = the text of the level below (a parenthesised string) */                 \
-    X(STR_RIGHT_LITERAL)                                                                                        \
-    X(STR_RIGHT_VAR)                                                                                            \
-    X(STR_RIGHT_ELEMENT)                                                                                        \
-    X(STR_RIGHT_CALL)                                                                                           \
-    /* The numeric function `code` on its arguments computed before it: `value` numbers on the stack, the    */ \
-    /* texts in this level's argument buffers; push its value.                                               */ \
-    X(CALL_NATIVE)                                                                                              \
-    X(STR_SET_NATIVE)   /* accumulated = the string function `code` on its computed arguments */                \
-    X(STR_RIGHT_NATIVE) /* right = the same */                                                                  \
-    X(STR_ARG)     /* the text of the level below becomes argument text `value` of this level's call */         \
-    X(STR_ARG_VAR)     /* argument text `value` is the string variable slot itself (nothing changes it) */     \
-    X(STR_ARG_LITERAL) /* argument text `value` is the literal at position, of `left_value` bytes */            \
-    X(STR_APPEND_VAR)  /* the string variable slot gets `right` appended, cut at the string limit */            \
-    X(STR_APPEND)  /* accumulated += right */                                                                   \
-    X(STR_COMPARE) /* the level's value = accumulated <code> right, as 1 or 0 */                                \
-    X(STR_VALUE)   /* push the level's value (its last comparison decided the kind) */                          \
-    /* Statements of a line program. */                                                                         \
-    X(CHECK_INDEX)      /* the number on top becomes a checked element index of slot */                         \
-    X(STORE_NUMBER)     /* pop into the number variable at cell */                                              \
-    X(STORE_ELEMENT)    /* pop a value and an index below it into the number array slot */                      \
-    X(STORE_ELEMENT_AT) /* the number at cell into the element of slot indexed by the variable at left */       \
-    X(STORE_CONVERTED)  /* store with the executor's conversions: code 1 from a string, level 1 indexed */      \
-    X(JUMP_IF_FALSE)    /* pop; when 0 go on at value */                                                        \
-    X(NEXT)             /* the executor's "next"; ends the line */                                              \
-    X(WEND)             /* the executor's "wend"; ends the line */                                              \
-    X(WHILE_ENTER)      /* the executor puts the while line on its stack; the condition follows */              \
-    X(WHILE_LEAVE)      /* the condition of "while" failed: the executor leaves the loop; ends the line */      \
-    X(HANDLER)          /* the executor runs statement `code` at position; ends the line */                     \
-    X(NEXT_LINE)        /* the line is done: its successor runs next */                                         \
-    X(NEXT_LINE_INTO_NEXT) /* the same, for a successor whose first statement is "next": its step runs here */  \
-    X(NEXT_LINE_INTO_WEND) /* the same for "wend" */                                                            \
-    X(END)
-
-enum class Op : std::uint8_t {
-#define CORVANE_PLAIN_OP(name) name,
-    PLAIN_OPERATIONS(CORVANE_PLAIN_OP)
-#undef CORVANE_PLAIN_OP
-#define CORVANE_FUSED_OPS(name, code, expression)                                                               \
-    name, name##_R, name##_LR, name##_R_STORE, name##_LR_STORE, name##_R_JUMP, name##_LR_JUMP,
-    ALL_NUMERIC_OPERATORS(CORVANE_FUSED_OPS)
-#undef CORVANE_FUSED_OPS
-};
-
-// How an operator form's operands are given (Instruction::operands).
-constexpr std::uint8_t RIGHT_IS_CONSTANT = 1; // the right operand is `value`, else number variable `slot`
-constexpr std::uint8_t LEFT_IS_CONSTANT = 2;  // the left operand is `left_value`, else number variable `left_slot`
-
-struct Instruction {
-    Op op;
-    std::uint8_t code = 0;   // operator or function token
-    std::uint16_t level = 0; // nesting level it runs at (1 = outermost)
-    std::uint16_t slot = 0;
-    std::int32_t value = 0;                 // constant, or literal length
-    const std::uint8_t* position = nullptr; // literal text, or the first byte after a function token
-    const std::uint8_t* end = nullptr;      // end of the span a function's walk reads in
-    std::int32_t* cell = nullptr;           // the right operand or the variable read or written (see above)
-    std::int32_t* target = nullptr;         // the number variable a fused store writes
-    const std::int32_t* left = nullptr;     // the left operand of an _LR form, an element store's index
-    std::uint32_t jump = 0;                 // where a fused test goes on when its result is 0
-    std::int32_t left_value = 0;
-    std::uint16_t left_slot = 0;
-    std::uint8_t operands = 0;
-    variables::VariableSlot* array = nullptr; // the array `slot` of an element step
-    std::uint64_t multiplier = 0;             // MOD_BY_CONSTANT: remainder_multiplier of the divisor
-    // NEXT_LINE: the line that follows, and the first step of its program once it has one.
-    const program::ProgramLine* successor = nullptr;
-    mutable const Instruction* successor_code = nullptr;
-    // A step that hands the line to the executor: the line it went on at last, and that line's first step.
-    mutable const program::ProgramLine* last_line = nullptr;
-    mutable const Instruction* last_code = nullptr;
-    // Where the runner carries out `op`: set once the list is final; a NEXT_LINE whose successor turns out
-    // to be a "next" or "wend" line is switched to NEXT_LINE_INTO_NEXT or NEXT_LINE_INTO_WEND.
-    mutable const void* run = nullptr;
-};
-
-} // namespace
-
-namespace {
 // Points the steps that read or write a number variable at its value: the table never moves.
 void resolve_cells(std::vector<Instruction>& code);
 void fuse_statements(std::vector<Instruction>& code);
 } // namespace
-
-struct CompiledExpression {
-    std::vector<Instruction> code;
-    bool is_string = false;
-};
-
-struct LineProgram {
-    std::vector<Instruction> code;
-};
 
 namespace {
 
@@ -217,7 +85,7 @@ class Translator {
         switch (code) {
 #define CORVANE_OP_CASE(name, token, expression)                                                                \
     case token: plain = Op::name; break;
-            NUMERIC_OPERATORS(CORVANE_OP_CASE)
+            CORVANE_NUMERIC_OPERATORS(CORVANE_OP_CASE)
 #undef CORVANE_OP_CASE
         default: assert(false && "an operator without its operation"); return;
         }
@@ -672,6 +540,18 @@ void set_accumulated(LevelTexts& texts, std::string_view text) {
     texts.accumulated_length = length;
 }
 
+// Writes what became of an expression on its first evaluation to standard error (CORVANE_DUMP).
+[[gnu::noinline]] void dump_expression(std::span<const std::uint8_t> tokens, const CompiledExpression* expression) {
+    if (expression != nullptr) {
+        std::fputs(disassemble_expression(tokens, *expression).c_str(), stderr);
+        return;
+    }
+    const CompiledExpression none{};
+    std::string text = disassemble_expression(tokens, none);
+    text.append("       (left to the walk)\n");
+    std::fputs(text.c_str(), stderr);
+}
+
 // Where the translations live, found by the position of their span.
 struct CacheEntry {
     const std::uint8_t* start = nullptr;
@@ -720,6 +600,8 @@ class Cache {
             expressions_.push_back(std::move(compiled));
             result = expressions_.back().get();
         }
+        if (dump_requested()) [[unlikely]]
+            dump_expression({start, end}, result);
         place({start, end, result});
         ++used_;
         return result;
@@ -767,7 +649,6 @@ const void* const* operation_addresses = nullptr;
 void forget_compiled() { cache.clear(); }
 
 namespace {
-constexpr int FORM_COUNT = 7; // operations per operator, in the order of CORVANE_FUSED_OPS
 
 // The form of an operator step (0 plain, 1 _R, 2 _LR, 3 _R_STORE, 4 _LR_STORE, 5 _R_JUMP, 6 _LR_JUMP), or -1
 // for any other step; `plain` receives the operator's plain operation.
@@ -970,14 +851,9 @@ namespace {
 // processor learns the sequences of a hot line instead of sharing one hard-to-predict branch.
 std::int32_t execute(const Instruction* code, bool is_string, const program::ProgramLine** line) {
     static const void* const LABELS[] = {
-#define CORVANE_PLAIN_LABEL(name) &&run_##name,
-        PLAIN_OPERATIONS(CORVANE_PLAIN_LABEL)
-#undef CORVANE_PLAIN_LABEL
-#define CORVANE_FUSED_LABELS(name, code, expression)                                                            \
-    &&run_##name, &&run_##name##_R, &&run_##name##_LR, &&run_##name##_R_STORE, &&run_##name##_LR_STORE,        \
-        &&run_##name##_R_JUMP, &&run_##name##_LR_JUMP,
-        ALL_NUMERIC_OPERATORS(CORVANE_FUSED_LABELS)
-#undef CORVANE_FUSED_LABELS
+#define CORVANE_OP_LABEL(name, operands, pops, pushes) &&run_##name,
+        CORVANE_OPCODES(CORVANE_OP_LABEL)
+#undef CORVANE_OP_LABEL
     };
     std::int32_t stack[VALUE_STACK_SIZE + 1];
     int top = -1; // index of the top value
@@ -1121,7 +997,7 @@ run_COMPLEMENT:
         ip = (expression) == 0 ? code + ip->jump : ip + 1;                                                      \
         DISPATCH();                                                                                             \
     }
-    ALL_NUMERIC_OPERATORS(CORVANE_RUN_OPS)
+    CORVANE_ALL_NUMERIC_OPERATORS(CORVANE_RUN_OPS)
 #undef CORVANE_RUN_OPS
 run_CALL_NUMBER:
     expr_cursor = ip->position;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "program/line_store.h"
 
@@ -77,6 +78,15 @@ const program::ProgramLine* run_lines(const program::ProgramLine* line, const Li
 struct LineProgramDeleter {
     void operator()(LineProgram* program) const;
 };
+
+// The compiled form as text, for reading (CORVANE_DUMP) and for tests: the listing, then one instruction per line
+// (its index, its operation, its operands by meaning: variables as name and slot, constants, literals, jump
+// targets, the line that follows). A line without a program (null) is shown as run by the dispatcher.
+std::string disassemble_line(const program::ProgramLine& line, const LineProgram* program);
+std::string disassemble_expression(std::span<const std::uint8_t> tokens, const CompiledExpression& expression);
+// Whether the environment asks for each line's compiled form on standard error the first time the line is
+// planned, and each expression's the first time it is translated (CORVANE_DUMP set, and not to 0).
+bool dump_requested();
 
 // Turns translation off for the rest of the process (the differential tests compare both ways).
 extern bool compiled_expressions_enabled;

@@ -7,6 +7,7 @@
 // The program does what the dispatcher would do, in the same order (an element's index, checked, before the
 // value; the condition before either branch). A line with anything else, or with an expression left to the
 // walk, has no plan and is dispatched as always.
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -227,6 +228,8 @@ namespace {
     Planner planner(builder);
     const bool planned = planner.line(line->token_string() + 1);
     std::unique_ptr<LineProgram, eval::LineProgramDeleter> program(builder.finish(line));
+    if (eval::dump_requested()) [[unlikely]]
+        std::fputs(eval::disassemble_line(*line, planned ? program.get() : nullptr).c_str(), stderr);
     if (!planned)
         return nullptr;
     plan.state = PlanState::PLANNED;

@@ -1,0 +1,192 @@
+// The compiled form of typical lines, as the disassembler prints it: which instructions a line becomes, with
+// which operands. A change in what the compiler makes of these lines shows here first.
+#include "eval/compiled.h"
+#include "eval/eval.h"
+#include "exec/exec.h"
+#include "exec/exec_internal.h"
+#include "program/line_store.h"
+#include "program/tokenizer.h"
+#include "program/variables.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace corvane;
+
+struct DumpCase {
+    const char* source;
+    const char* dump; // what disassemble_line prints for the line, planned within the whole table's program
+};
+
+class DisassembleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("CORVANE_WALK") != nullptr)
+            GTEST_SKIP() << "the plain token walk compiles nothing";
+        program::free_program_lines();
+        eval::forget_compiled();
+        variables::create_name_table();
+        variables::reset_variable_table();
+    }
+    void TearDown() override {
+        exec::reset_line_plans(); // drops the programs before their lines go
+        program::free_program_lines();
+    }
+
+    // Stores the lines as a program (line numbers from 1) and makes ready for planning.
+    static void load(const std::vector<const char*>& sources) {
+        std::uint16_t number = 0;
+        for (const char* source : sources) {
+            std::vector<std::uint8_t> tokens;
+            ASSERT_TRUE(tokenizer::tokenize_line(source, tokens)) << source;
+            program::append_line(tokens, ++number);
+        }
+        exec::reset_line_plans();
+    }
+    static std::string dump_of(const program::ProgramLine* line) {
+        return eval::disassemble_line(*line, exec::planned_program(line));
+    }
+};
+
+TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
+    const DumpCase rows[] = {
+        {"x = x + 1", "line 1: LET x%=x% + 1\n"
+                      "    0  ADD_LR_STORE             x%@1, 1 -> x%@1\n"
+                      "    1  NEXT_LINE                line 2\n"},
+        {"if x > 8 then y = y + 1 else y = 0", "line 2: IF x% > 8 THEN LET y%=y% + 1 ELSE LET y%=0\n"
+                                               "    0  GREATER_LR_JUMP          x%@1, 8 else -> 3\n"
+                                               "    1  ADD_LR_STORE             y%@2, 1 -> y%@2\n"
+                                               "    2  NEXT_LINE                line 3\n"
+                                               "    3  COPY                     0 -> y%@2\n"
+                                               "    4  NEXT_LINE                line 3\n"},
+        {"dim a[10], sn[20]", "line 3: DIM a%[10],sn%[20]\n"
+                              "       (no program: the dispatcher runs it)\n"},
+        {"for i = 1 to 10 step 2", "line 4: FOR i%=1 TO 10 STEP 2\n"
+                                   "    0  HANDLER                  for at 2\n"},
+        {"a[i] = 0", "line 5: LET a%[i%]=0\n"
+                     "    0  STORE_ELEMENT_AT         0 -> a%[]@3 index i%@5\n"
+                     "    1  NEXT_LINE                line 6\n"},
+        {"a[j + 1] = a[j]", "line 6: LET a%[j% + 1]=a%[j%]\n"
+                            "    0  ADD_LR                   j%@6, 1\n"
+                            "    1  CHECK_INDEX              a%[]@3\n"
+                            "    2  LOAD_ELEMENT_AT          a%[]@3 index j%@6\n"
+                            "    3  STORE_ELEMENT            a%[]@3\n"
+                            "    4  NEXT_LINE                line 7\n"},
+        {"n = sn[sp] * 2", "line 7: LET n%=sn%[sp%] * 2\n"
+                           "    0  LOAD_ELEMENT_AT          sn%[]@4 index sp%@8\n"
+                           "    1  MULTIPLY_R_STORE         2 -> n%@7\n"
+                           "    2  NEXT_LINE                line 8\n"},
+        {"next", "line 8: NEXT \n"
+                 "    0  NEXT\n"},
+        {"while a[j] > v", "line 9: WHILE a%[j%] > v%\n"
+                           "    0  WHILE_ENTER\n"
+                           "    1  LOAD_ELEMENT_AT          a%[]@3 index j%@6\n"
+                           "    2  GREATER_R_JUMP           v%@9 else -> 4\n"
+                           "    3  NEXT_LINE                line 10\n"
+                           "    4  WHILE_LEAVE\n"},
+        {"j = j - 1", "line 10: LET j%=j% - 1\n"
+                      "    0  SUBTRACT_LR_STORE        j%@6, 1 -> j%@6\n"
+                      "    1  NEXT_LINE                line 11\n"},
+        {"wend", "line 11: WEND \n"
+                 "    0  WEND\n"},
+        {"t = (i * j) mod 17", "line 12: LET t%=(i% * j%) MOD 17\n"
+                               "    0  MULTIPLY_LR              i%@5, j%@6\n"
+                               "    1  MOD_BY_CONSTANT_R_STORE  17 -> t%@10\n"
+                               "    2  NEXT_LINE                line 13\n"},
+        {"s$ = s$ + chr$(97 + i)", "line 13: LET s$=s$ + CHR$( 97 + i%)\n"
+                                   "    0  ADD_LR                   97, i%@5\n"
+                                   "    1  STR_RIGHT_NATIVE         chr$( level 1 numbers 1\n"
+                                   "    2  STR_APPEND_VAR           s$@11\n"
+                                   "    3  NEXT_LINE                line 14\n"},
+        {"t$ = \"<\" + s$ + \">\"", "line 14: LET t$=\"<\" + s$ + \">\"\n"
+                                    "    0  STR_SET_LITERAL          level 1 \"<\"\n"
+                                    "    1  STR_RIGHT_VAR            level 1 s$@11\n"
+                                    "    2  STR_APPEND               level 1\n"
+                                    "    3  STR_RIGHT_LITERAL        level 1 \">\"\n"
+                                    "    4  STR_APPEND               level 1\n"
+                                    "    5  STORE_CONVERTED          t$@12 from string\n"
+                                    "    6  NEXT_LINE                line 15\n"},
+        {"if t$ == \"abc\" then goto done", "line 15: IF t$ == \"abc\" THEN GOTO done\n"
+                                            "    0  STR_SET_VAR              level 1 t$@12\n"
+                                            "    1  STR_RIGHT_LITERAL        level 1 \"abc\"\n"
+                                            "    2  STR_COMPARE              level 1 ==\n"
+                                            "    3  STR_VALUE                level 1\n"
+                                            "    4  JUMP_IF_FALSE            else -> 6\n"
+                                            "    5  HANDLER                  goto at 13\n"
+                                            "    6  NEXT_LINE                line 16\n"},
+        {"k = pos(s$, \"xyz\") + length(t$)", "line 16: LET k%= POS( s$,\"xyz\") + LENGTH( t$)\n"
+                                              "    0  STR_ARG_VAR              level 1 argument 0 s$@11\n"
+                                              "    1  STR_ARG_LITERAL          level 1 argument 1 \"xyz\"\n"
+                                              "    2  CALL_NATIVE              pos( level 1 numbers 0\n"
+                                              "    3  STR_ARG_VAR              level 1 argument 0 t$@12\n"
+                                              "    4  CALL_NATIVE              length( level 1 numbers 0\n"
+                                              "    5  ADD\n"
+                                              "    6  STORE_NUMBER             k%@13\n"
+                                              "    7  NEXT_LINE                line 17\n"},
+        {"e = eof(1) + x", "line 17: LET e%= EOF( 1) + x%\n"
+                           "    0  CALL_NUMBER              eof( level 1 at 7\n"
+                           "    1  ADD_R_STORE              x%@1 -> e%@14\n"
+                           "    2  NEXT_LINE                line 18\n"},
+        {"done: gosub done", "line 18: DONE: GOSUB done\n"
+                             "    0  HANDLER                  gosub at 8\n"},
+        {"print x; s$", "line 19: PRINT x%;s$\n"
+                        "       (no program: the dispatcher runs it)\n"},
+    };
+    std::vector<const char*> sources;
+    for (const DumpCase& row : rows)
+        sources.push_back(row.source);
+    load(sources);
+    const program::ProgramLine* line = program::first_line;
+    for (const DumpCase& row : rows) {
+        SCOPED_TRACE(row.source);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(dump_of(line), row.dump);
+        line = line->next;
+    }
+}
+
+// Expressions that statements evaluate by themselves (a print item here), translated on their first use. An
+// expression the walk must run (it reports "Wrong type" there) has no translation.
+TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
+    load({"x = 1", "s$ = \"\"", "d[1] = 0"});
+    const DumpCase rows[] = {
+        {"(x + 1) * 3 - d[x]", "expression: (x% + 1) * 3 - d%[x%]\n"
+                               "    0  ADD_LR                   x%@1, 1\n"
+                               "    1  MULTIPLY_R               3\n"
+                               "    2  LOAD_ELEMENT_AT          d%[]@3 index x%@1\n"
+                               "    3  SUBTRACT\n"
+                               "    4  END\n"},
+        {"mid$(s$, x, 3) + \"!\"", "expression: MID$( s$,x%,3) + \"!\" (string)\n"
+                                   "    0  STR_ARG_VAR              level 1 argument 0 s$@2\n"
+                                   "    1  LOAD                     x%@1\n"
+                                   "    2  CONST                    3\n"
+                                   "    3  STR_SET_NATIVE           mid$( level 1 numbers 2\n"
+                                   "    4  STR_RIGHT_LITERAL        level 1 \"!\"\n"
+                                   "    5  STR_APPEND               level 1\n"
+                                   "    6  END\n"},
+        {"-x shl 2 <= not x", "expression: - x% SHL 2 <= NOT x%\n"
+                              "    0  LOAD                     x%@1\n"
+                              "    1  NEGATE\n"
+                              "    2  SHL_R                    2\n"
+                              "    3  LOAD                     x%@1\n"
+                              "    4  NOT\n"
+                              "    5  LESS_EQUAL\n"
+                              "    6  END\n"},
+        {"\"a\" + 1", ""},
+    };
+    for (const DumpCase& row : rows) {
+        SCOPED_TRACE(row.source);
+        std::vector<std::uint8_t> tokens;
+        ASSERT_TRUE(tokenizer::tokenize_line(std::string("print ") + row.source, tokens));
+        const std::span<const std::uint8_t> expression(tokens.data() + 2, tokens.size() - 3);
+        const eval::CompiledExpression* compiled = eval::find_compiled(expression);
+        EXPECT_EQ(compiled == nullptr ? std::string() : eval::disassemble_expression(expression, *compiled), row.dump);
+        eval::forget_compiled(); // the next row's tokens may lie at the same address
+    }
+}
+
+} // namespace
