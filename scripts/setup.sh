@@ -12,7 +12,10 @@ PACKAGES=(
     clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for the fuzz targets
     groff-base man-db                    # the manual page check
     libbenchmark-dev                     # the micro-benchmarks (cmake -DCORVANE_BENCHMARKS=ON)
+    vim                                  # the Vim files' test (vim-tiny has no syntax highlighting)
 )
+# The VS Code grammar's test runs on Node.js; machines that come with node and npm keep their own.
+command -v node >/dev/null && command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 [ "${CORVANE_SETUP_EXTRA:-}" ] && read -r -a EXTRA <<<"$CORVANE_SETUP_EXTRA" && PACKAGES+=("${EXTRA[@]}")
 
 missing=()
