@@ -1,3 +1,4 @@
+#!/usr/bin/env corvane
 ' hello.bas: a first Corvane program
 name$ = "world"
 for i = 1 to 3

@@ -1,3 +1,4 @@
+#!/usr/bin/env corvane
 ' http_client.bas: fetches a page over HTTP/1.0 and prints its status line and headers.
 ' Usage: corvane http_client.bas [host [port [path]]]   (defaults: 127.0.0.1, 80, /)
 args$ = cmdline$(1)

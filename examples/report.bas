@@ -1,6 +1,10 @@
 #!/usr/bin/env corvane
 ' report.bas: writes a sales report to a text file, then reads it back and adds it up.
-file$ = "sales.txt"
+' Usage: corvane report.bas [file]   (default: /tmp/corvane-sales.txt, replaced at each run and left there)
+' The default lies outside the current folder, so that a run from a source tree leaves the tree as it was.
+' A program cannot read the environment (TMPDIR) nor remove a file: hence a fixed name, shown when written.
+file$ = token$(cmdline$(1), 2, " ")
+if file$ == "" then file$ = "/tmp/corvane-sales.txt"
 
 open 1, file$, "w"
 print# 1, "# quarterly sales, one region per line: name;q1;q2;q3;q4"

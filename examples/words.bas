@@ -2,7 +2,16 @@
 ' words.bas: string processing: words, capitals, reversal, palindromes and a simple cipher.
 text$ = "the quick brown fox jumps over the lazy dog"
 print "Text:      "; text$
-print "Letters:   "; length(text$); ", words: "; token(text$, " ")
+
+' Count the letters and the vowels with pos(, which ignores case: blanks and punctuation are no letters.
+letters = 0
+vowels = 0
+for i = 1 to length(text$)
+  c$ = mid$(text$, i, 1)
+  if pos("abcdefghijklmnopqrstuvwxyz", c$) then letters = letters + 1
+  if pos("aeiou", c$) then vowels = vowels + 1
+next
+print "Letters:   "; letters; " of "; length(text$); " characters, words: "; token(text$, " ")
 
 ' Capitalise each word.
 title$ = ""
@@ -20,12 +29,6 @@ for i = 1 to length(text$)
 next
 print "Reversed:  "; reversed$
 
-' Count the vowels with pos(.
-vowels = 0
-for i = 1 to length(text$)
-  c$ = mid$(text$, i, 1)
-  if pos("aeiou", c$) then vowels = vowels + 1
-next
 print "Vowels:    "; vowels
 
 ' Caesar cipher: shift each letter 13 places; doing it twice gives the text back.

@@ -11,6 +11,7 @@ PACKAGES=(
     iproute2 util-linux                  # network namespaces for the network tests
     clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for the fuzz targets
     groff-base man-db                    # the manual page check
+    dpkg-dev lintian                     # the Debian package: its dependencies, and its check
     libbenchmark-dev                     # the micro-benchmarks (cmake -DCORVANE_BENCHMARKS=ON)
     vim                                  # the Vim files' test (vim-tiny has no syntax highlighting)
 )

@@ -75,9 +75,13 @@ class StackHooks final : public ConfigHooks {
 };
 
 // The directory searched before and after the current one: the value of "WATTCP.CFG" with a "/", or the
-// directory of the interpreter's own executable.
+// directory of the interpreter's own executable. A shell cannot export a name with a dot in it, so
+// "WATTCP_CFG" stands in for "WATTCP.CFG" when that one is not set at all.
 std::string search_directory() {
-    if (const char* value = std::getenv("WATTCP.CFG"); value != nullptr)
+    const char* value = std::getenv("WATTCP.CFG");
+    if (value == nullptr)
+        value = std::getenv("WATTCP_CFG");
+    if (value != nullptr)
         return std::string(value) + "/";
     char path[4096];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);

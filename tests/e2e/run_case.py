@@ -86,7 +86,9 @@ class Case:
         if os.path.isdir(files):
             shutil.copytree(files, scratch, dirs_exist_ok=True)
         env = dict(os.environ)
+        # A case sees only the network configuration it names itself.
         env.pop("WATTCP.CFG", None)
+        env.pop("WATTCP_CFG", None)
         env["CORVANE"] = self.binary
         for line in self.substitute(self.file("env", b"")).decode().splitlines():
             if "=" in line:
