@@ -83,11 +83,11 @@ void register_cleanups() {
 }
 
 // Reads one piece of a source line: at most 255 characters, up to and including a line feed. Returns false
-// when nothing at all could be read.
+// when nothing at all could be read. The process has one thread, so the stream needs no locking per character.
 bool read_piece(std::FILE* in, std::string& piece) {
     piece.clear();
     int c = 0;
-    while (piece.size() < READ_PIECE && (c = std::getc(in)) != EOF) {
+    while (piece.size() < READ_PIECE && (c = getc_unlocked(in)) != EOF) {
         piece.push_back(static_cast<char>(c));
         if (c == '\n')
             break;
@@ -113,7 +113,7 @@ void load_program(std::FILE* in) {
         // A first line "#!..." names the interpreter for the shell; it counts as line 1 and is not a statement.
         if (first && piece.compare(0, 2, "#!") == 0) {
             first = false;
-            while (!std::feof(in) && piece.size() == READ_PIECE && std::getc(in) != '\n') {
+            while (!std::feof(in) && piece.size() == READ_PIECE && getc_unlocked(in) != '\n') {
             }
             continue;
         }

@@ -106,6 +106,37 @@ TEST(Keywords, LookupByNameAndByCode) {
     EXPECT_TRUE(console_keyword_name(9).empty());
 }
 
+// Every row's text finds what a search through the tables in order finds (the first row with that text, the
+// statement table before the console one), and texts near a keyword find nothing.
+TEST(Keywords, LookupFindsTheFirstRowOfEveryText) {
+    auto search = [](std::string_view text) -> KeywordLookup {
+        for (const KeywordEntry& entry : KEYWORD_TABLE)
+            if (entry.text == text)
+                return {entry.code, false};
+        for (const KeywordEntry& entry : CONSOLE_KEYWORD_TABLE)
+            if (entry.text == text)
+                return {entry.code, true};
+        return {0, false};
+    };
+    std::vector<std::string> texts;
+    for (const KeywordEntry& entry : KEYWORD_TABLE)
+        texts.emplace_back(entry.text);
+    for (const KeywordEntry& entry : CONSOLE_KEYWORD_TABLE)
+        texts.emplace_back(entry.text);
+    for (std::size_t i = 0, count = texts.size(); i < count; ++i) {
+        texts.push_back(texts[i] + "x");
+        texts.push_back(texts[i].substr(0, texts[i].size() - 1));
+    }
+    texts.emplace_back("");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const KeywordLookup wanted = search(text);
+        const KeywordLookup found = lookup_keyword(text);
+        EXPECT_EQ(found.code, wanted.code);
+        EXPECT_EQ(found.console, wanted.console);
+    }
+}
+
 TEST_F(TokenizerTest, EdgeCasesGiveExactTokenBytes) {
     // Each row is tokenized on a fresh table, so its first variable is slot 1.
     const struct {
