@@ -106,9 +106,11 @@ void load_program(std::FILE* in) {
         read_piece(in, piece);
         if (std::ferror(in))
             break;
-        const std::size_t cut = piece.find_first_of(std::string_view("\r\n\0", 3));
-        if (cut != std::string::npos)
-            piece.resize(cut);
+        // The line ends at its first CR, LF or NUL.
+        std::size_t cut = 0;
+        while (cut < piece.size() && piece[cut] != '\r' && piece[cut] != '\n' && piece[cut] != '\0')
+            ++cut;
+        piece.resize(cut);
         ++line_counter;
         // A first line "#!..." names the interpreter for the shell; it counts as line 1 and is not a statement.
         if (first && piece.compare(0, 2, "#!") == 0) {

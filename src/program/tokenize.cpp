@@ -1,6 +1,7 @@
 // program/tokenize.cpp: turns one source line into its token string, creating the line's variables.
 #include "program/tokenizer.h"
 
+#include <array>
 #include <string>
 
 #include "program/variables.h"
@@ -9,12 +10,20 @@ namespace corvane::tokenizer {
 
 namespace {
 
-constexpr std::string_view DELIMITERS = "'()+-*=!/<>,;[]%";
-constexpr std::string_view OPERATOR_PAIR_CHARS = "=!<>";
-constexpr std::string_view TOKEN_SKIP_CHARS = " #";
-constexpr std::string_view ASSIGNMENT_FOLLOWERS = "=<>!";
+// A set of characters as a table by byte, made at compile time: a test is one load. NUL is in no set.
+struct CharSet {
+    std::array<bool, 256> members{};
+    explicit constexpr CharSet(std::string_view text) {
+        for (const char c : text)
+            members[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr CharSet DELIMITERS("'()+-*=!/<>,;[]%");
+constexpr CharSet OPERATOR_PAIR_CHARS("=!<>");
+constexpr CharSet TOKEN_SKIP_CHARS(" #");
+constexpr CharSet ASSIGNMENT_FOLLOWERS("=<>!");
 
-bool in_set(std::string_view set, unsigned char c) { return c != 0 && set.find(static_cast<char>(c)) != set.npos; }
+bool in_set(const CharSet& set, unsigned char c) { return set.members[c]; }
 // A blank is any byte that is at most 32 when read as a signed byte: 1 to 32 and 128 to 255.
 bool is_blank(unsigned char c) { return c != 0 && static_cast<signed char>(c) <= 32; }
 bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
