@@ -457,6 +457,18 @@ void restore_rendering() {
     std::fflush(stdout);
 }
 
+void reset_console() {
+    break_requested = 0;
+    if (attached)
+        return;
+    // Without a terminal attached, only these have changed: the screen model, what standard output was found
+    // to be, and the count of bytes the console wrote.
+    reset_screen(screen);
+    output_kind = OutputKind::UNDECIDED;
+    colours_enabled = true;
+    expected_written = 0;
+}
+
 void emergency_reset_rendering() {
     if (output_kind != OutputKind::TERMINAL || !attached)
         return;
