@@ -1,39 +1,48 @@
-// base/exit.cpp: the one way out of the process, running the clean-ups every end of a run needs.
+// base/exit.cpp: the one way out of a run, running the clean-ups every end of a run needs, and the protected
+// run that returns to its caller instead of ending the process.
 #include "base/exit.h"
-
-#include "base/exit_hook.h"
 
 #include <array>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace corvane::base {
 
-#ifdef CORVANE_FUZZING
-std::jmp_buf* exit_hook = nullptr;
-#endif
-
 namespace {
 
 constexpr int BROKEN_PIPE_STATUS = 141; // 128 + SIGPIPE
 
-// Set when standard output went to a reader that went away (a closed pipe).
-bool reader_gone = false;
+// What the end of the current run has found out about standard output, and whether its clean-ups are under
+// way. A protected run starts them afresh.
+struct EndState {
+    bool reader_gone = false; // standard output went to a reader that went away (a closed pipe)
+    bool output_lost = false; // output never reached standard output; reported once
+    bool cleaning_up = false; // the clean-ups of an end are running
+};
+EndState end_state;
+
+// A protected run in progress: where exit_program goes back to, and the status it brings.
+// The status is volatile: exit_program sets it after the setjmp, and run_protected reads it after the jump.
+struct ProtectedRun {
+    std::jmp_buf target;
+    volatile int status = 0;
+};
+ProtectedRun* innermost_run = nullptr;
 
 // Output that never reached standard output is a failure, never a silent success: reports it once and
 // returns true. A reader that went away is not: nobody is left to tell, so that ends quietly, with the
 // status a shell shows for a process ended by the broken pipe.
 bool standard_output_lost() {
-    static bool lost = false;
-    if (lost || reader_gone || (std::fflush(stdout) == 0 && std::ferror(stdout) == 0))
-        return lost;
+    if (end_state.output_lost || end_state.reader_gone || (std::fflush(stdout) == 0 && std::ferror(stdout) == 0))
+        return end_state.output_lost;
     if (errno == EPIPE) {
-        reader_gone = true;
+        end_state.reader_gone = true;
         return false;
     }
-    lost = true;
+    end_state.output_lost = true;
     std::fputs("Error writing to standard output.\n", stderr);
     return true;
 }
@@ -46,29 +55,9 @@ bool run_stage(CleanupStage stage) {
     return cleanup == nullptr || cleanup();
 }
 
-} // namespace
-
-void set_cleanup(CleanupStage stage, Cleanup cleanup) {
-    cleanups[static_cast<std::size_t>(stage)] = cleanup;
-}
-
-void prepare_last_message() {
-    std::fflush(stdout);
-    run_stage(CleanupStage::TERMINAL);
-}
-
-void exit_program(int status) {
-#ifdef CORVANE_FUZZING
-    if (exit_hook != nullptr) {
-        std::fflush(stdout);
-        run_stage(CleanupStage::CHANNELS);
-        std::longjmp(*exit_hook, status == 0 ? EXIT_HOOK_SUCCESS : status);
-    }
-#endif
-    static bool exiting = false;
-    if (exiting) // a failure inside the clean-up itself: leave at once
-        _exit(status);
-    exiting = true;
+// Every clean-up of the end of a run, in order; returns the status the run ends with.
+int finish_run(int status) {
+    end_state.cleaning_up = true;
     run_stage(CleanupStage::OUTPUT_FILES);
     // The terminal is put back before anything more is written, so that every message of the end (a failed
     // channel, lost output) starts on a line of its own in the terminal's own colours and modes.
@@ -83,9 +72,53 @@ void exit_program(int status) {
     // A more specific failure keeps its status; a run that would have ended well did not.
     if (failed && status == 0)
         status = 255;
-    if (reader_gone && status == 0)
+    if (end_state.reader_gone && status == 0)
         status = BROKEN_PIPE_STATUS;
+    end_state.cleaning_up = false;
+    return status;
+}
+
+[[noreturn]] void return_to_protected_run(int status) {
+    innermost_run->status = status;
+    std::longjmp(innermost_run->target, 1);
+}
+
+} // namespace
+
+void set_cleanup(CleanupStage stage, Cleanup cleanup) {
+    cleanups[static_cast<std::size_t>(stage)] = cleanup;
+}
+
+void prepare_last_message() {
+    std::fflush(stdout);
+    run_stage(CleanupStage::TERMINAL);
+}
+
+void exit_program(int status) {
+    if (end_state.cleaning_up) { // a failure inside the clean-up itself: leave at once
+        end_state.cleaning_up = false;
+        if (innermost_run != nullptr)
+            return_to_protected_run(status);
+        _exit(status);
+    }
+    status = finish_run(status);
+    if (innermost_run != nullptr)
+        return_to_protected_run(status);
     std::exit(status);
+}
+
+int run_protected(void (*body)(void*), void* context) {
+    ProtectedRun run;
+    ProtectedRun* const outer = innermost_run;
+    end_state = EndState{};
+    std::clearerr(stdout);
+    innermost_run = &run;
+    if (setjmp(run.target) == 0) {
+        body(context);
+        run.status = finish_run(0);
+    }
+    innermost_run = outer;
+    return run.status;
 }
 
 } // namespace corvane::base

@@ -42,6 +42,10 @@ bool read_input_line(std::string& line);
 
 // Puts the terminal back as it was found (colours, cursor, modes). Safe to call more than once.
 void console_restore();
+// Before the next program in the same process: forgets a Ctrl-C that ended the last one and, when the console
+// never drew on the terminal, gives the next program a fresh screen (mode 3, whole-screen window, normal
+// attribute) and looks at standard output afresh. A screen already on the terminal stays: the terminal shows it.
+void reset_console();
 
 // Once the screen is on a terminal (the first console statement): whether the text of "print" is followed into
 // the screen. follow_printed_text takes what "print" has just written to standard output into the screen's

@@ -471,4 +471,16 @@ void console_restore() {
     platform::restore_input_mode();
 }
 
+void reset_console() {
+    platform::clear_break();
+    if (attached)
+        return;
+    // Without a terminal attached, only these have changed: the screen model, what standard output was found
+    // to be, and the count of bytes the console wrote.
+    reset_screen(screen);
+    output_kind = OutputKind::UNDECIDED;
+    colours_enabled = true;
+    expected_written = 0;
+}
+
 } // namespace corvane::console

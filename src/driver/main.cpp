@@ -1,19 +1,17 @@
-// driver/main.cpp: the entry: command line, loading the source, and the chosen mode.
-#include "console/console.h"
+// driver/main.cpp: the entry: command line, the source file, and the chosen mode.
+#include "base/report.h"
 #include "driver/driver.h"
 #include "driver/output_file.h"
-#include "eval/eval.h"
-#include "exec/exec.h"
-#include "net/net.h"
+#include "driver/run.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
-#include "runtime/channels.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -25,8 +23,6 @@ namespace corvane::driver {
 namespace {
 
 enum class RunMode { RUN, LIST, IMAGE };
-
-constexpr std::size_t READ_PIECE = 255;
 
 void write_usage(std::FILE* out) {
     std::fputs("Corvane 0.3 Rev.4 for Linux\n"
@@ -61,74 +57,6 @@ void out_of_memory() {
 void end_if_out_of_memory(int error_number) {
     if (error_number == ENOMEM)
         base::report_error(base::ErrorCode::OUT_OF_MEMORY);
-}
-
-// Every end of the run takes these steps, in the order of their stages; the error report names the current line.
-void register_cleanups() {
-    using base::CleanupStage;
-    base::set_cleanup(CleanupStage::OUTPUT_FILES, [] {
-        abandon_pending_output();
-        return true;
-    });
-    base::set_cleanup(CleanupStage::TERMINAL, [] {
-        console::console_restore();
-        return true;
-    });
-    base::set_cleanup(CleanupStage::CHANNELS, [] { return runtime::close_all_channels(); });
-    base::set_cleanup(CleanupStage::NETWORK, [] {
-        net::net_shutdown();
-        return true;
-    });
-    eval::report_current_line();
-}
-
-// Reads one piece of a source line: at most 255 characters, up to and including a line feed. Returns false
-// when nothing at all could be read. The process has one thread, so the stream needs no locking per character.
-bool read_piece(std::FILE* in, std::string& piece) {
-    piece.clear();
-    int c = 0;
-    while (piece.size() < READ_PIECE && (c = getc_unlocked(in)) != EOF) {
-        piece.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
-    return !piece.empty();
-}
-
-// Loads the whole source into the line store; a rejected line ends the process with the load error.
-void load_program(std::FILE* in) {
-    std::uint16_t line_counter = 0;
-    std::string piece;
-    std::vector<std::uint8_t> tokens;
-    tokens.reserve(512);
-    bool first = true;
-    while (!std::feof(in)) {
-        read_piece(in, piece);
-        if (std::ferror(in))
-            break;
-        // The line ends at its first CR, LF or NUL.
-        std::size_t cut = 0;
-        while (cut < piece.size() && piece[cut] != '\r' && piece[cut] != '\n' && piece[cut] != '\0')
-            ++cut;
-        piece.resize(cut);
-        ++line_counter;
-        // A first line "#!..." names the interpreter for the shell; it counts as line 1 and is not a statement.
-        if (first && piece.compare(0, 2, "#!") == 0) {
-            first = false;
-            while (!std::feof(in) && piece.size() == READ_PIECE && getc_unlocked(in) != '\n') {
-            }
-            continue;
-        }
-        first = false;
-        if (!tokenizer::tokenize_line(piece, tokens)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s error in line %u:\n%s\n", base::error_name(base::ErrorCode::SYNTAX).data(),
-                         static_cast<unsigned>(line_counter), piece.c_str());
-            exit_program(255);
-        }
-        if (tokens.size() > 1)
-            append_line(tokens, line_counter);
-    }
 }
 
 // A standard stream the caller closed is put on /dev/null, so that a file the program opens never takes its
@@ -214,9 +142,7 @@ int run(int argc, char** argv) {
             output_name = argument;
     }
 
-    free_program_lines();
-    variables::create_name_table();
-    variables::reset_variable_table();
+    reset_run_state();
     std::FILE* in = stdin;
     if (!source_name.empty()) {
         in = std::fopen(source_name.c_str(), "r");
@@ -233,14 +159,15 @@ int run(int argc, char** argv) {
             return 5;
         }
     }
-    load_program(in);
+    // A run ends inside its protected run, which has taken every step of the end: only the exit is left.
+    if (mode == RunMode::RUN)
+        std::exit(run_program(in));
+    if (!load_program(in))
+        exit_program(255);
     std::fclose(in);
 
     switch (mode) {
-    case RunMode::RUN:
-        platform::install_signal_handlers();
-        exec::execute_program();
-        break;
+    case RunMode::RUN: break; // ended above
     case RunMode::LIST: {
         // Standard output that cannot be written is reported by the exit path.
         const int status =

@@ -1,5 +1,7 @@
-// eval/current_line.cpp: the line being executed, as the error report names it.
+// eval/current_line.cpp: the line being executed, as the error report names it, and the evaluator's reset
+// between programs.
 #include "eval/eval.h"
+#include "eval/compiled.h"
 #include "program/tokenizer.h"
 
 #include <charconv>
@@ -30,6 +32,11 @@ void write_current_line(std::FILE* stream) {
 
 void report_current_line() {
     base::set_reported_line(write_current_line);
+}
+
+void reset_evaluation() {
+    current_line = nullptr;
+    forget_compiled();
 }
 
 } // namespace corvane::eval

@@ -19,6 +19,9 @@ using base::report_error;
 extern const program::ProgramLine* current_line;
 // Makes the error report name the current line (" in line N: " and its listing); called once before a run.
 void report_current_line();
+// Before the next program is loaded: no current line, and no translation kept from an earlier program, whose
+// token strings a new program's may reuse the addresses of (translations are found by address).
+void reset_evaluation();
 
 // Result of the last evaluation: a number (returned) or, when result_is_string is set, the text in
 // string_result (string_result_length bytes, NUL-terminated). The next evaluation overwrites both.

@@ -226,4 +226,17 @@ void net_shutdown() {
             stack_abort(*entry.block);
 }
 
+void net_reset() {
+    for (NetChannel& entry : channel_table) {
+        if (entry.block != nullptr) {
+            stack_abort(*entry.block);
+            delete entry.block;
+        }
+        entry = NetChannel{};
+    }
+    active_blocks = 0;
+    stack_ready = false;
+    stack_reset();
+}
+
 } // namespace corvane::net

@@ -48,5 +48,8 @@ std::int32_t net_set_timeout(std::int32_t value);
 bool stack_is_up();
 // At program end: aborts every connection still open. Safe to call more than once.
 void net_shutdown();
+// Before the next program in the same process: every channel as at start-up (no connection block, status 0),
+// the stack down again, so that the next "connect" reads the configuration afresh, and the default socket delay.
+void net_reset();
 
 } // namespace corvane::net

@@ -53,6 +53,9 @@ int wait_for_events(pollfd* fds, int count, std::int64_t deadline, WaitKind kind
 void stack_init();
 // The own address as "getip(-1)" reports it.
 std::uint32_t stack_local_address();
+// Takes the stack back to how the process found it: no settings read, the default socket delay, no own
+// address, the lookup limit not fixed yet. Every connection must have been closed.
+void stack_reset();
 
 // Dotted decimal as is, else a name lookup. 0 when nothing is found or the lookup was interrupted.
 std::uint32_t stack_resolve(std::string_view host);

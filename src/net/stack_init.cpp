@@ -136,6 +136,14 @@ std::uint32_t stack_local_address() {
     return own_address;
 }
 
+void stack_reset() {
+    settings = NetworkSettings{};
+    socket_delay = settings.socket_delay; // the delay of a configuration that sets none
+    own_address = 0;
+    lookup_limit_fixed = false;
+    lookup_limit = 0;
+}
+
 std::uint32_t stack_resolve(std::string_view host) {
     std::uint32_t address = 0;
     if (parse_dotted_address(host, address))

@@ -233,6 +233,7 @@ int clamp_channel(std::int32_t number) {
 
 void reset_channels() {
     take_over_standard_output();
+    standard_output.abandoned = false;
     for (int channel = 0; channel < FILE_CHANNELS; ++channel)
         close_channel(channel);
     write_failed = false;

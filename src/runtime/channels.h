@@ -12,7 +12,8 @@ inline constexpr int FILE_CHANNELS = 10;
 int clamp_channel(std::int32_t number);
 
 // The start of a run: puts standard output on a stream of its own (once per process, before anything was
-// written to it), closes every channel left open and forgets an earlier failed write.
+// written to it), closes every channel left open, and forgets an earlier failed write and the standard output
+// an ending signal had made it give up on.
 void reset_channels();
 // Flushes and closes every open channel, at the end of a run. Returns false when a flush or close failed, or
 // when a write failed earlier in the run; each failure has been reported.

@@ -1,9 +1,13 @@
 // fuzz/fuzz_expression.cpp: any line of text, tokenized, evaluated as one expression, once from its
 // translation and once by the plain token walk. Both must agree: the same number or text, or the same error.
+#include "base/exit.h"
+#include "eval/compiled.h"
 #include "eval/eval.h"
 #include "fuzz_support.h"
+#include "program/variables.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -56,37 +60,35 @@ void fill_variables() {
 }
 
 struct Outcome {
-    int status = 0; // the exit status of a run-time error, 0 when the evaluation came back
+    int status = 0; // the status the protected run ended with: a run-time error's, 0 when the evaluation came back
     std::int32_t number = 0;
     bool is_string = false;
     std::string text;
 };
 
-std::jmp_buf exit_target;
 Outcome outcome;
+
+// The body of the protected run: `context` is the expression's span.
+void evaluate_twice(void* context) {
+    const auto& expression = *static_cast<const std::span<const std::uint8_t>*>(context);
+    // Twice: the first evaluation makes the translation, the second runs it.
+    eval::evaluate_expression(expression);
+    outcome.number = eval::evaluate_expression(expression);
+    outcome.is_string = eval::result_is_string;
+    if (outcome.is_string) {
+        if (eval::string_result_length > eval::MAX_STRING_LENGTH ||
+            std::strlen(eval::string_result) != eval::string_result_length)
+            fuzz::fail("string result longer than a string or not terminated at its length");
+        outcome.text = eval::string_result_view();
+        outcome.number = 0;
+    }
+}
 
 void evaluate(std::span<const std::uint8_t> expression, bool translated) {
     outcome = Outcome{};
     eval::forget_compiled();
     eval::compiled_expressions_enabled = translated;
-    base::exit_hook = &exit_target;
-    const int status = setjmp(exit_target);
-    if (status == 0) {
-        // Twice: the first evaluation makes the translation, the second runs it.
-        eval::evaluate_expression(expression);
-        outcome.number = eval::evaluate_expression(expression);
-        outcome.is_string = eval::result_is_string;
-        if (outcome.is_string) {
-            if (eval::string_result_length > eval::MAX_STRING_LENGTH ||
-                std::strlen(eval::string_result) != eval::string_result_length)
-                fuzz::fail("string result longer than a string or not terminated at its length");
-            outcome.text = eval::string_result_view();
-            outcome.number = 0;
-        }
-    } else {
-        outcome.status = status;
-    }
-    base::exit_hook = nullptr;
+    outcome.status = base::run_protected(evaluate_twice, &expression);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // fuzz/fuzz_program.cpp: any text loaded as a program and run, with no console, no network, no files and
 // no standard input, for at most a few hundredths of a second of run time.
-#include "eval/eval.h"
+#include "base/exit.h"
+#include "console/console.h"
 #include "exec/exec.h"
 #include "fuzz_support.h"
-#include "platform/signals.h"
+#include "program/line_store.h"
 
 #include <algorithm>
 #include <csignal>
@@ -55,11 +56,16 @@ void arm_timer(long microseconds) {
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-std::jmp_buf exit_target;
+void run_loaded_program(void*) {
+    arm_timer(20000);
+    exec::execute_program();
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The end of each run takes the interpreter's own steps: channels closed, terminal and network put back.
+    driver::register_cleanups();
     struct sigaction action {};
     action.sa_handler = on_timer;
     sigemptyset(&action.sa_mask);
@@ -87,15 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 program::append_line(tokens, line_number);
         } while (!line.empty());
     }
-    platform::clear_break();
-    base::exit_hook = &exit_target;
-    if (setjmp(exit_target) == 0) {
-        arm_timer(20000);
-        exec::execute_program();
-    }
+    base::run_protected(run_loaded_program, nullptr);
     arm_timer(0);
-    base::exit_hook = nullptr;
-    platform::clear_break();
-    eval::current_line = nullptr;
     return 0;
 }

@@ -1,13 +1,9 @@
-// fuzz/fuzz_support.h: what every fuzz target shares: a fresh interpreter state per input and a way back
-// from a run-time error, which otherwise ends the process.
+// fuzz/fuzz_support.h: what every fuzz target shares: a fresh interpreter state per input and the checks of
+// token strings. A run-time error returns to the target through a protected run (base/exit.h).
 #pragma once
-#include "program/line_store.h"
-#include "base/exit_hook.h"
-#include "eval/compiled.h"
+#include "driver/run.h"
 #include "program/tokenizer.h"
-#include "program/variables.h"
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,13 +19,9 @@ namespace corvane::fuzz {
     std::abort();
 }
 
-// An empty program and variable table, as at start-up.
+// An empty program and variable table, and everything else as at start-up.
 inline void reset_interpreter() {
-    program::free_program_lines();
-    variables::free_name_table();
-    variables::create_name_table();
-    variables::reset_variable_table();
-    eval::forget_compiled();
+    driver::reset_run_state();
 }
 
 // Every token string the tokenizer hands out ends in its only NUL (an empty label's length byte aside).
