@@ -28,14 +28,16 @@ constexpr std::size_t READ_PIECE = 255;
 // Reads one piece of a source line: at most 255 characters, up to and including a line feed. Returns false
 // when nothing at all could be read. The process has one thread, so the stream needs no locking per character.
 bool read_piece(std::FILE* in, std::string& piece) {
-    piece.clear();
+    char buffer[READ_PIECE];
+    std::size_t length = 0;
     int c = 0;
-    while (piece.size() < READ_PIECE && (c = getc_unlocked(in)) != EOF) {
-        piece.push_back(static_cast<char>(c));
+    while (length < READ_PIECE && (c = getc_unlocked(in)) != EOF) {
+        buffer[length++] = static_cast<char>(c);
         if (c == '\n')
             break;
     }
-    return !piece.empty();
+    piece.assign(buffer, length);
+    return length != 0;
 }
 
 void run_body(void* context) {

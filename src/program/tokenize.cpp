@@ -102,7 +102,7 @@ void strip_comment(std::string& work) {
     for (std::size_t i = 0; i < work.size(); ++i) {
         if (work[i] == '"')
             inside = !inside;
-        else if (!inside && work.compare(i, 4, "rem ") == 0) {
+        else if (!inside && work[i] == 'r' && work.compare(i, 4, "rem ") == 0) {
             work.resize(i);
             return;
         }
