@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "exec/exec.h"
 #include "fuzz_support.h"
+#include "platform/signals.h"
 #include "program/line_store.h"
 
 #include <algorithm>
