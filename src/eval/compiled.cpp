@@ -33,9 +33,71 @@ using variables::SlotType;
 
 constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
 
-// Points the steps that read or write a number variable at its value: the table never moves.
-void resolve_cells(std::vector<Instruction>& code);
-void fuse_statements(std::vector<Instruction>& code);
+// An instruction while its program is being built: the operation and its operands by meaning. encode() turns
+// each into an Instruction by its operation's operand format, once the program is complete.
+struct Draft {
+    Op op;
+    std::uint8_t code = 0;   // an operator, function or handler token
+    std::uint16_t level = 0; // the level a string operation or call runs at (1 = outermost)
+    std::uint16_t slot = 0;  // the variable the operation reads or writes; an operator's right operand
+    std::int32_t value = 0;  // a constant, a literal's length, a count, an indexed store's flag, a jump target
+    const std::uint8_t* position = nullptr; // a literal's text, the first byte after a function token
+    const std::uint8_t* end = nullptr;      // the end of the span a walked function reads in
+    std::uint16_t left_slot = 0; // the left operand of a _VV or _VK form
+    std::uint16_t index = 0;     // the number variable that indexes an element
+    std::uint16_t source = 0;    // the variable whose number an element store takes
+    std::uint16_t target = 0;    // the number variable a fused store or copy writes
+    std::uint32_t jump = 0;      // where a test goes on when its result is 0
+    std::uint8_t argument = 0;   // which text argument of its call a string argument step fills (0 or 1)
+};
+
+// The operand formats of an operator form that pushes its result, and of the form that stores it instead or
+// tests it; NONE for any other format.
+constexpr Operands store_format(Operands pushing) {
+    switch (pushing) {
+    case Operands::RIGHT_V: return Operands::RIGHT_V_STORE;
+    case Operands::RIGHT_K: return Operands::RIGHT_K_STORE;
+    case Operands::LEFT_V_RIGHT_V: return Operands::LEFT_V_RIGHT_V_STORE;
+    case Operands::LEFT_V_RIGHT_K: return Operands::LEFT_V_RIGHT_K_STORE;
+    default: return Operands::NONE;
+    }
+}
+constexpr Operands jump_format(Operands pushing) {
+    switch (pushing) {
+    case Operands::RIGHT_V: return Operands::RIGHT_V_JUMP;
+    case Operands::RIGHT_K: return Operands::RIGHT_K_JUMP;
+    case Operands::LEFT_V_RIGHT_V: return Operands::LEFT_V_RIGHT_V_JUMP;
+    case Operands::LEFT_V_RIGHT_K: return Operands::LEFT_V_RIGHT_K_JUMP;
+    default: return Operands::NONE;
+    }
+}
+// The format that takes a divisor entry where `format` takes a constant; NONE for a format without a constant.
+constexpr Operands divisor_format(Operands format) {
+    switch (format) {
+    case Operands::RIGHT_K: return Operands::RIGHT_D;
+    case Operands::LEFT_V_RIGHT_K: return Operands::LEFT_V_RIGHT_D;
+    case Operands::RIGHT_K_STORE: return Operands::RIGHT_D_STORE;
+    case Operands::LEFT_V_RIGHT_K_STORE: return Operands::LEFT_V_RIGHT_D_STORE;
+    case Operands::RIGHT_K_JUMP: return Operands::RIGHT_D_JUMP;
+    case Operands::LEFT_V_RIGHT_K_JUMP: return Operands::LEFT_V_RIGHT_D_JUMP;
+    default: return Operands::NONE;
+    }
+}
+constexpr bool is_jump_format(Operands format) {
+    switch (format) {
+    case Operands::RIGHT_V_JUMP:
+    case Operands::RIGHT_K_JUMP:
+    case Operands::RIGHT_D_JUMP:
+    case Operands::LEFT_V_RIGHT_V_JUMP:
+    case Operands::LEFT_V_RIGHT_K_JUMP:
+    case Operands::LEFT_V_RIGHT_D_JUMP: return true;
+    default: return false;
+    }
+}
+
+void fuse_statements(std::vector<Draft>& code);
+// The finished instructions of `code`, their positions as offsets from `text`.
+std::vector<Instruction> encode(const std::vector<Draft>& code, const std::uint8_t* text);
 } // namespace
 
 namespace {
@@ -51,16 +113,18 @@ class Translator {
 
     bool translate(CompiledExpression& out) {
         Kind kind = Kind::NUMBER;
+        const std::uint8_t* const text = cursor_;
         if (!subexpression(kind) || depth_ != 1)
             return false;
-        emit({Op::END});
-        out.code = std::move(code_);
+        emit({kind == Kind::STRING ? Op::END_TEXT : Op::END});
+        out.code = encode(code_, text);
+        out.text = text;
         out.is_string = kind == Kind::STRING;
         return true;
     }
 
     // Appends the operations to `code` (no END); `base` is how many values the code already leaves below.
-    bool translate_into(std::vector<Instruction>& code, int base, Kind& kind) {
+    bool translate_into(std::vector<Draft>& code, int base, Kind& kind) {
         stack_ = base;
         code_ = std::move(code);
         const bool done = subexpression(kind) && depth_ == 1;
@@ -71,7 +135,7 @@ class Translator {
   private:
     std::uint8_t current() const { return cursor_ < end_ ? *cursor_ : 0; }
 
-    void emit(Instruction instruction) {
+    void emit(Draft instruction) {
         if (emitting_)
             code_.push_back(instruction);
     }
@@ -83,33 +147,30 @@ class Translator {
         // Every byte with a binding level is one of the numeric operators.
         Op plain = Op::END;
         switch (code) {
-#define CORVANE_OP_CASE(name, token, expression)                                                                \
+#define CORVANE_OP_CASE(name, token, kind, result)                                                              \
     case token: plain = Op::name; break;
             CORVANE_NUMERIC_OPERATORS(CORVANE_OP_CASE)
 #undef CORVANE_OP_CASE
         default: assert(false && "an operator without its operation"); return;
         }
-        // The right operand was just pushed by a constant or a variable: it becomes the _R form's operand. When
-        // the step before pushed the left operand the same way, both fold into the _LR form.
-        Instruction& last = code_.back();
-        if ((last.op == Op::CONST || last.op == Op::LOAD) && code_.size() >= 2) {
+        // The right operand was just pushed by a constant or a variable: it becomes the _V or _K form's operand.
+        // When the step before pushed the left operand from a variable, both fold into the _VV or _VK form.
+        Draft& last = code_.back();
+        if (last.op == Op::CONST || last.op == Op::LOAD) {
             const bool right_constant = last.op == Op::CONST;
-            Instruction& before = code_[code_.size() - 2];
-            if (before.op == Op::CONST || before.op == Op::LOAD) {
-                Instruction fused{static_cast<Op>(static_cast<int>(plain) + 2), code};
+            if (code_.size() >= 2 && code_[code_.size() - 2].op == Op::LOAD) {
+                const std::uint16_t left = code_[code_.size() - 2].slot;
+                Draft fused{operator_op(plain, right_constant ? Operands::LEFT_V_RIGHT_K : Operands::LEFT_V_RIGHT_V),
+                            code};
                 fused.slot = last.slot;
                 fused.value = last.value;
-                fused.left_slot = before.slot;
-                fused.left_value = before.value;
-                fused.operands = static_cast<std::uint8_t>((right_constant ? RIGHT_IS_CONSTANT : 0) |
-                                                           (before.op == Op::CONST ? LEFT_IS_CONSTANT : 0));
+                fused.left_slot = left;
                 code_.pop_back();
                 code_.back() = fused;
                 return;
             }
-            last.op = static_cast<Op>(static_cast<int>(plain) + 1);
+            last.op = operator_op(plain, right_constant ? Operands::RIGHT_K : Operands::RIGHT_V);
             last.code = code;
-            last.operands = right_constant ? RIGHT_IS_CONSTANT : 0;
             return;
         }
         code_.push_back({plain, code});
@@ -151,7 +212,7 @@ class Translator {
     // here until the caller knows whether it starts a level or follows an operator.
     struct Operand {
         Kind kind = Kind::NUMBER;
-        Instruction string_source{Op::END};
+        Draft string_source{Op::END};
         bool from_level = false; // a parenthesised string, already in the level below
     };
 
@@ -185,7 +246,7 @@ class Translator {
         return true;
     }
 
-    static Instruction as_right(Instruction source) {
+    static Draft as_right(Draft source) {
         switch (source.op) {
         case Op::STR_SET_LITERAL: source.op = Op::STR_RIGHT_LITERAL; break;
         case Op::STR_SET_VAR: source.op = Op::STR_RIGHT_VAR; break;
@@ -197,7 +258,7 @@ class Translator {
     }
 
     bool strings(std::uint16_t level, const Operand& first, Kind& kind) {
-        Instruction start = first.from_level ? Instruction{Op::STR_SET_LEVEL} : first.string_source;
+        Draft start = first.from_level ? Draft{Op::STR_SET_LEVEL} : first.string_source;
         start.level = level;
         emit(start);
         if (start.op == Op::STR_SET_ELEMENT)
@@ -212,7 +273,7 @@ class Translator {
             if (code != OP_ADD && !is_comparison(code))
                 return false;
             ++cursor_;
-            Instruction right{Op::END};
+            Draft right{Op::END};
             if (!string_operand(right))
                 return false;
             right = as_right(right);
@@ -220,13 +281,13 @@ class Translator {
             emit(right);
             if (right.op == Op::STR_RIGHT_ELEMENT)
                 pop_values(1);
-            Instruction apply{code == OP_ADD ? Op::STR_APPEND : Op::STR_COMPARE, code};
+            Draft apply{code == OP_ADD ? Op::STR_APPEND : Op::STR_COMPARE, code};
             apply.level = level;
             emit(apply);
             kind = code == OP_ADD ? Kind::STRING : Kind::NUMBER;
         }
         if (kind == Kind::NUMBER) {
-            Instruction value{Op::STR_VALUE};
+            Draft value{Op::STR_VALUE};
             value.level = level;
             emit(value);
             return push_value();
@@ -235,7 +296,7 @@ class Translator {
     }
 
     // A string operand after a string operator: a literal, a string variable or element, or a string function.
-    bool string_operand(Instruction& source) {
+    bool string_operand(Draft& source) {
         const std::uint8_t byte = current();
         if (byte == '"')
             return literal(source);
@@ -252,7 +313,7 @@ class Translator {
         return false;
     }
 
-    bool literal(Instruction& source) {
+    bool literal(Draft& source) {
         const std::uint8_t* text = cursor_ + 1;
         const void* quote = std::memchr(text, '"', static_cast<std::size_t>(end_ - text));
         if (quote == nullptr)
@@ -297,9 +358,9 @@ class Translator {
         case SlotType::NUMBER_ARRAY:
             if (emitting_ && indexed && code_.size() >= 1 && code_.back().op == Op::LOAD) {
                 // The index is a plain variable: the element is read through it in one step.
-                Instruction& index = code_.back();
+                Draft& index = code_.back();
                 index.op = Op::LOAD_ELEMENT_AT;
-                index.value = index.slot; // the index variable; `slot` becomes the array
+                index.index = index.slot;
                 index.slot = slot;
             } else {
                 emit({Op::LOAD_ELEMENT, 0, 0, slot});
@@ -350,7 +411,7 @@ class Translator {
         }
     }
 
-    bool native_function(std::uint8_t code, Instruction& call) {
+    bool native_function(std::uint8_t code, Draft& call) {
         const FunctionShape& shape = FUNCTION_SHAPES[code];
         call = {shape.result == Kind::NUMBER ? Op::CALL_NATIVE : Op::STR_SET_NATIVE, code};
         call.level = depth_;
@@ -368,16 +429,15 @@ class Translator {
                 ++numbers;
             } else if (emitting_) {
                 // An argument that is a plain variable or literal is used where it lies, without a copy.
-                Instruction& last = code_.back();
+                Draft& last = code_.back();
                 if ((last.op == Op::STR_SET_VAR || last.op == Op::STR_SET_LITERAL) && last.level == call.level + 1) {
                     last.op = last.op == Op::STR_SET_VAR ? Op::STR_ARG_VAR : Op::STR_ARG_LITERAL;
-                    last.left_value = last.value;
-                    last.value = texts++;
+                    last.argument = static_cast<std::uint8_t>(texts++);
                     last.level = call.level;
                 } else {
-                    Instruction argument{Op::STR_ARG};
+                    Draft argument{Op::STR_ARG};
                     argument.level = call.level;
-                    argument.value = texts++;
+                    argument.argument = static_cast<std::uint8_t>(texts++);
                     emit(argument);
                 }
             }
@@ -389,7 +449,7 @@ class Translator {
 
     // A function call is run by the walk itself; here its arguments are only followed, to learn where the
     // call ends and to see that each argument has the kind the function takes.
-    bool function(std::uint8_t code, Instruction& call) {
+    bool function(std::uint8_t code, Draft& call) {
         if (emitting_ && is_native(code))
             return native_function(code, call);
         const FunctionShape& shape = FUNCTION_SHAPES[code];
@@ -472,7 +532,7 @@ class Translator {
         }
         const FunctionShape& shape = FUNCTION_SHAPES[byte];
         if (shape.known && shape.result == Kind::NUMBER) {
-            Instruction call{Op::END};
+            Draft call{Op::END};
             if (!function(byte, call))
                 return false;
             emit(call);
@@ -488,7 +548,7 @@ class Translator {
     std::uint16_t depth_ = 0;
     int stack_ = 0;
     bool emitting_ = true;
-    std::vector<Instruction> code_;
+    std::vector<Draft> code_;
 };
 
 // Texts of the levels while a translated expression runs: the accumulated string and the right operand.
@@ -497,11 +557,13 @@ struct LevelTexts {
     std::size_t accumulated_length;
     std::int32_t value;
     char right[MAX_STRING_LENGTH + 1];
-    char arguments[2][MAX_STRING_LENGTH + 1]; // the texts of a call's arguments, taken in order
-    std::string_view argument_views[2];
+    char arguments[2][MAX_STRING_LENGTH + 1]; // copies of a call's argument texts, taken in order
 };
-// Constant-initialized, so it lies in zeroed memory and costs nothing at start-up until a level is used.
+// Constant-initialized, so they lie in zeroed memory and cost nothing at start-up until a level is used.
 constinit std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts{};
+// The argument texts of the calls at each level, two per level (argument text level * 2 + n): a copy in the
+// level's buffers, or the text of a variable or literal where it lies.
+constinit std::array<std::string_view, (MAX_NESTING_DEPTH + 2) * 2> argument_texts{};
 
 // The element index of `raw_index` (its low 16 bits, signed) in `array`, brought into range; "Index out of
 // Range" for an array that was never dimensioned. One unsigned test passes every index inside the bounds;
@@ -527,11 +589,16 @@ std::string_view element_text(std::uint16_t slot, std::int32_t raw_index) {
     return variables::variable_table[slot].texts[static_cast<std::size_t>(index)];
 }
 
-std::size_t run_string_function(const Instruction& call, char* target) {
-    expr_cursor = call.position;
-    expr_end = call.end;
-    paren_depth = call.level;
-    return evaluate_string_function(call.code, target);
+// The right operand of the string operator being applied (the runner's, kept here rather than set up at every
+// entry into the runner).
+std::string_view string_right;
+
+// A string function run by the walk: `text` is the first byte of the line or expression of `call`.
+std::size_t run_string_function(const std::uint8_t* text, const Instruction& call, char* target) {
+    expr_cursor = text + call.c;
+    expr_end = text + call.b;
+    paren_depth = call.a;
+    return evaluate_string_function(expr_cursor[-1], target);
 }
 
 void set_accumulated(LevelTexts& texts, std::string_view text) {
@@ -596,7 +663,6 @@ class Cache {
         Translator translator(start, end);
         const CompiledExpression* result = nullptr;
         if (translator.translate(*compiled)) {
-            resolve_cells(compiled->code);
             expressions_.push_back(std::move(compiled));
             result = expressions_.back().get();
         }
@@ -641,62 +707,217 @@ const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
 }
 
 namespace {
-std::int32_t execute(const Instruction* code, bool is_string, const program::ProgramLine** line);
+std::int32_t execute(const Instruction* code, const std::uint8_t* text, const program::ProgramLine** line);
 // The runner's address of each operation, by Op; execute(nullptr, ...) fills it in.
 const void* const* operation_addresses = nullptr;
+const void* const* runner_addresses() {
+    if (operation_addresses == nullptr)
+        execute(nullptr, nullptr, nullptr);
+    return operation_addresses;
+}
+
+// The divisors of "mod" by a constant, one entry each, found through a small map by the divisor.
+std::vector<Divisor> divisor_table;
+std::vector<std::pair<std::int32_t, std::int32_t>> divisor_index; // divisor, entry; sorted by divisor
+
+std::int32_t divisor_entry_of(std::int32_t divisor) {
+    const auto place = std::lower_bound(divisor_index.begin(), divisor_index.end(), std::make_pair(divisor, INT32_MIN));
+    if (place != divisor_index.end() && place->first == divisor)
+        return place->second;
+    const auto entry = static_cast<std::int32_t>(divisor_table.size());
+    divisor_table.push_back({remainder_multiplier(divisor), divisor, magnitude(divisor)});
+    divisor_index.insert(place, {divisor, entry});
+    return entry;
+}
 } // namespace
+
+const Divisor& divisor_entry(std::int32_t index) { return divisor_table[static_cast<std::size_t>(index)]; }
+
+Op op_of(const void* run) {
+    const void* const* addresses = runner_addresses();
+    for (std::size_t i = 0; i < OP_COUNT; ++i)
+        if (addresses[i] == run)
+            return static_cast<Op>(i);
+    assert(false && "an instruction whose code is not the runner's");
+    return Op::END;
+}
 
 void forget_compiled() { cache.clear(); }
 
 namespace {
 
-// The form of an operator step (0 plain, 1 _R, 2 _LR, 3 _R_STORE, 4 _LR_STORE, 5 _R_JUMP, 6 _LR_JUMP), or -1
-// for any other step; `plain` receives the operator's plain operation.
-int operator_form(Op op, Op& plain) {
-    const int offset = static_cast<int>(op) - static_cast<int>(Op::ADD);
-    if (offset < 0)
-        return -1;
-    plain = static_cast<Op>(static_cast<int>(Op::ADD) + offset / FORM_COUNT * FORM_COUNT);
-    return offset % FORM_COUNT;
+// A position in the token string as an offset from the first byte of the line or span.
+std::int32_t offset_of(const std::uint8_t* position, const std::uint8_t* text) {
+    assert(position >= text && position - text <= UINT16_MAX && "a position outside its token string");
+    return static_cast<std::int32_t>(position - text);
 }
 
-std::int32_t* number_of(std::uint16_t slot) { return &variables::variable_table[slot].number; }
-
-// Points every step at the values it reads and writes: number variables (the table never moves) and its own
-// constants; a "mod" by a constant becomes its division-free form. Runs once the list is in its final place.
-void resolve_cells(std::vector<Instruction>& code) {
-    if (operation_addresses == nullptr)
-        execute(nullptr, false, nullptr);
-    for (Instruction& instruction : code) {
-        Op plain = Op::END;
-        const int form = operator_form(instruction.op, plain);
-        const bool right_constant = (instruction.operands & RIGHT_IS_CONSTANT) != 0;
-        if (plain == Op::MOD && form > 0 && right_constant && instruction.value != 0) {
-            instruction.op = static_cast<Op>(static_cast<int>(Op::MOD_BY_CONSTANT) + form);
-            instruction.multiplier = remainder_multiplier(instruction.value);
+std::vector<Instruction> encode(const std::vector<Draft>& code, const std::uint8_t* text) {
+    const void* const* addresses = runner_addresses();
+    const auto V = [](std::uint16_t slot) { return static_cast<std::uint16_t>(variable_operand(slot)); };
+    std::vector<Instruction> out;
+    out.reserve(code.size());
+    for (const Draft& draft : code) {
+        Op op = draft.op;
+        // "mod" by a constant other than 0 takes its division-free form.
+        if (op_info(op).family == Op::MOD && draft.value != 0) {
+            const Operands by_constant = divisor_format(op_info(op).operands);
+            if (by_constant != Operands::NONE)
+                op = operator_op(Op::MOD, by_constant);
         }
-        instruction.run = operation_addresses[static_cast<std::size_t>(instruction.op)];
-        instruction.array = &variables::variable_table[instruction.slot];
-        switch (instruction.op) {
-        case Op::LOAD:
-        case Op::STORE_NUMBER: instruction.cell = number_of(instruction.slot); break;
-        case Op::LOAD_ELEMENT_AT:
-        case Op::COPY_ELEMENT_AT: instruction.cell = number_of(static_cast<std::uint16_t>(instruction.value)); break;
-        case Op::COPY: instruction.cell = right_constant ? &instruction.value : number_of(instruction.slot); break;
-        case Op::STORE_ELEMENT_AT:
-            instruction.cell = right_constant ? &instruction.value : number_of(instruction.left_slot);
-            instruction.left = number_of(static_cast<std::uint16_t>(instruction.left_value));
+        Instruction instruction;
+        instruction.run = addresses[static_cast<std::size_t>(op)];
+        const auto jump = static_cast<std::uint16_t>(draft.jump);
+        switch (op_info(op).operands) {
+        case Operands::NONE:
+        case Operands::OPERATOR: break;
+        case Operands::CONSTANT: instruction.c = draft.value; break;
+        case Operands::VARIABLE: instruction.a = V(draft.slot); break;
+        case Operands::STORE: instruction.b = V(draft.slot); break;
+        case Operands::COPY:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.target);
             break;
-        default:
-            if (form <= 0)
-                break;
-            instruction.cell = right_constant ? &instruction.value : number_of(instruction.slot);
-            if (form % 2 == 0)
-                instruction.left = (instruction.operands & LEFT_IS_CONSTANT) != 0 ? &instruction.left_value
-                                                                                  : number_of(instruction.left_slot);
+        case Operands::COPY_CONSTANT:
+            instruction.b = V(draft.target);
+            instruction.c = draft.value;
+            break;
+        case Operands::ELEMENT_AT:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.index);
+            break;
+        case Operands::COPY_ELEMENT_AT:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.index);
+            instruction.c = V(draft.target);
+            break;
+        case Operands::STORE_ELEMENT_AT:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.index);
+            instruction.c = V(draft.source);
+            break;
+        case Operands::STORE_CONSTANT_AT:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.index);
+            instruction.c = draft.value;
+            break;
+        case Operands::CONVERTED:
+            instruction.b = V(draft.slot);
+            instruction.c = draft.value;
+            break;
+        case Operands::WALKED_CALL:
+            assert(draft.position[-1] == draft.code && "a walked call's position follows its function token");
+            instruction.a = draft.level;
+            instruction.b = static_cast<std::uint16_t>(offset_of(draft.end, text));
+            instruction.c = offset_of(draft.position, text);
+            break;
+        case Operands::NATIVE_CALL:
+            instruction.a = draft.level;
+            instruction.b = draft.code;
+            instruction.c = draft.value;
+            break;
+        case Operands::LEVEL: instruction.a = draft.level; break;
+        case Operands::LEVEL_LITERAL:
+            instruction.a = draft.level;
+            instruction.b = static_cast<std::uint16_t>(draft.value);
+            instruction.c = offset_of(draft.position, text);
+            break;
+        case Operands::LEVEL_VARIABLE:
+            instruction.a = draft.level;
+            instruction.b = V(draft.slot);
+            break;
+        case Operands::ARGUMENT:
+            instruction.a = static_cast<std::uint16_t>(draft.level * 2 + draft.argument);
+            break;
+        case Operands::ARGUMENT_VARIABLE:
+            instruction.a = static_cast<std::uint16_t>(draft.level * 2 + draft.argument);
+            instruction.b = V(draft.slot);
+            break;
+        case Operands::ARGUMENT_LITERAL:
+            instruction.a = static_cast<std::uint16_t>(draft.level * 2 + draft.argument);
+            instruction.b = static_cast<std::uint16_t>(draft.value);
+            instruction.c = offset_of(draft.position, text);
+            break;
+        case Operands::APPEND_VARIABLE: instruction.b = V(draft.slot); break;
+        case Operands::COMPARE:
+            instruction.a = draft.level;
+            instruction.b = draft.code;
+            break;
+        case Operands::JUMP: instruction.b = static_cast<std::uint16_t>(draft.value); break;
+        case Operands::STATEMENT: instruction.c = offset_of(draft.position, text); break;
+        case Operands::RIGHT_V: instruction.c = V(draft.slot); break;
+        case Operands::RIGHT_K: instruction.c = draft.value; break;
+        case Operands::RIGHT_D: instruction.c = divisor_entry_of(draft.value); break;
+        case Operands::LEFT_V_RIGHT_V:
+            instruction.a = V(draft.left_slot);
+            instruction.c = V(draft.slot);
+            break;
+        case Operands::LEFT_V_RIGHT_K:
+            instruction.a = V(draft.left_slot);
+            instruction.c = draft.value;
+            break;
+        case Operands::LEFT_V_RIGHT_D:
+            instruction.a = V(draft.left_slot);
+            instruction.c = divisor_entry_of(draft.value);
+            break;
+        case Operands::RIGHT_V_STORE:
+            instruction.b = V(draft.target);
+            instruction.c = V(draft.slot);
+            break;
+        case Operands::RIGHT_K_STORE:
+            instruction.b = V(draft.target);
+            instruction.c = draft.value;
+            break;
+        case Operands::RIGHT_D_STORE:
+            instruction.b = V(draft.target);
+            instruction.c = divisor_entry_of(draft.value);
+            break;
+        case Operands::LEFT_V_RIGHT_V_STORE:
+            instruction.a = V(draft.left_slot);
+            instruction.b = V(draft.target);
+            instruction.c = V(draft.slot);
+            break;
+        case Operands::LEFT_V_RIGHT_K_STORE:
+            instruction.a = V(draft.left_slot);
+            instruction.b = V(draft.target);
+            instruction.c = draft.value;
+            break;
+        case Operands::LEFT_V_RIGHT_D_STORE:
+            instruction.a = V(draft.left_slot);
+            instruction.b = V(draft.target);
+            instruction.c = divisor_entry_of(draft.value);
+            break;
+        case Operands::RIGHT_V_JUMP:
+            instruction.b = jump;
+            instruction.c = V(draft.slot);
+            break;
+        case Operands::RIGHT_K_JUMP:
+            instruction.b = jump;
+            instruction.c = draft.value;
+            break;
+        case Operands::RIGHT_D_JUMP:
+            instruction.b = jump;
+            instruction.c = divisor_entry_of(draft.value);
+            break;
+        case Operands::LEFT_V_RIGHT_V_JUMP:
+            instruction.a = V(draft.left_slot);
+            instruction.b = jump;
+            instruction.c = V(draft.slot);
+            break;
+        case Operands::LEFT_V_RIGHT_K_JUMP:
+            instruction.a = V(draft.left_slot);
+            instruction.b = jump;
+            instruction.c = draft.value;
+            break;
+        case Operands::LEFT_V_RIGHT_D_JUMP:
+            instruction.a = V(draft.left_slot);
+            instruction.b = jump;
+            instruction.c = divisor_entry_of(draft.value);
             break;
         }
+        out.push_back(instruction);
     }
+    return out;
 }
 
 bool is_string_operand(Op op) {
@@ -707,8 +928,8 @@ bool is_string_operand(Op op) {
 // Whether the steps from `i` are "s$ = s$ + x" for a string variable s$: the variable taken as the outermost
 // text, the operand x (computed by steps at deeper levels), one append, and the store back into s$. Returns
 // the place of x's last step, or 0.
-std::size_t appended_operand(const std::vector<Instruction>& code, std::size_t i, const std::vector<bool>& targeted) {
-    const Instruction& first = code[i];
+std::size_t appended_operand(const std::vector<Draft>& code, std::size_t i, const std::vector<bool>& targeted) {
+    const Draft& first = code[i];
     if (first.op != Op::STR_SET_VAR || first.level != 1 ||
         variables::variable_table[first.slot].type != variables::SlotType::STRING)
         return 0;
@@ -718,27 +939,23 @@ std::size_t appended_operand(const std::vector<Instruction>& code, std::size_t i
             return 0;
     if (k + 2 >= code.size() || code[k].level != 1 || targeted[k] || targeted[k + 1] || targeted[k + 2])
         return 0;
-    const Instruction& append = code[k + 1];
-    const Instruction& store = code[k + 2];
-    if (append.op != Op::STR_APPEND || append.level != 1 || store.op != Op::STORE_CONVERTED || store.code != 1 ||
-        store.level != 0 || store.slot != first.slot)
+    const Draft& append = code[k + 1];
+    const Draft& store = code[k + 2];
+    if (append.op != Op::STR_APPEND || append.level != 1 || store.op != Op::STORE_CONVERTED_TEXT ||
+        store.value != 0 || store.slot != first.slot)
         return 0;
     return k;
 }
 
-bool is_fused_jump(Op op) {
-    Op plain = Op::END;
-    const int form = operator_form(op, plain);
-    return form == 5 || form == 6;
-}
+bool is_fused_jump(Op op) { return is_jump_format(op_info(op).operands); }
 
 // Folds the steps of simple statements into one: an operator step with variable or constant operands into the
 // store or the test that follows it ("x = y + 1" is one step), a plain copy into a number variable, and an
 // element store whose index and value are variables or constants. Jump targets are moved along; none points
 // inside the steps folded together.
-void fuse_statements(std::vector<Instruction>& code) {
+void fuse_statements(std::vector<Draft>& code) {
     std::vector<bool> targeted(code.size() + 1, false);
-    for (const Instruction& instruction : code)
+    for (const Draft& instruction : code)
         if (instruction.op == Op::JUMP_IF_FALSE)
             targeted[static_cast<std::size_t>(instruction.value)] = true;
     // Whether the `count` steps after i exist and none is a jump target.
@@ -750,7 +967,7 @@ void fuse_statements(std::vector<Instruction>& code) {
                 return false;
         return true;
     };
-    std::vector<Instruction> fused;
+    std::vector<Draft> fused;
     std::vector<std::uint32_t> moved(code.size() + 1, 0);
     for (std::size_t i = 0; i < code.size(); ++i) {
         moved[i] = static_cast<std::uint32_t>(fused.size());
@@ -761,49 +978,48 @@ void fuse_statements(std::vector<Instruction>& code) {
                 moved[k] = static_cast<std::uint32_t>(fused.size());
                 fused.push_back(code[k]);
             }
-            Instruction append{Op::STR_APPEND_VAR};
+            Draft append{Op::STR_APPEND_VAR};
             append.slot = code[i].slot;
             fused.push_back(append);
             moved[right + 1] = moved[right + 2] = static_cast<std::uint32_t>(fused.size() - 1);
             i = right + 2;
             continue;
         }
-        Instruction step = code[i];
+        Draft step = code[i];
         std::size_t taken = 0; // further steps folded into this one
-        Op plain = Op::END;
-        const int form = operator_form(step.op, plain);
+        const OpInfo& info = op_info(step.op);
         const bool pushes_operand = step.op == Op::CONST || step.op == Op::LOAD;
-        if ((form == 1 || form == 2) && followed(i, 1)) {
-            const Instruction& after = code[i + 1];
-            if (after.op == Op::STORE_NUMBER) {
-                step.op = static_cast<Op>(static_cast<int>(plain) + 2 + form);
-                step.target = number_of(after.slot);
+        const Op stored = operator_op(info.family, store_format(info.operands));
+        const Op tested = operator_op(info.family, jump_format(info.operands));
+        if (info.family != Op::END && store_format(info.operands) != Operands::NONE && followed(i, 1)) {
+            const Draft& after = code[i + 1];
+            if (after.op == Op::STORE_NUMBER && stored != Op::END) {
+                step.op = stored;
+                step.target = after.slot;
                 taken = 1;
-            } else if (after.op == Op::JUMP_IF_FALSE) {
-                step.op = static_cast<Op>(static_cast<int>(plain) + 4 + form);
+            } else if (after.op == Op::JUMP_IF_FALSE && tested != Op::END) {
+                step.op = tested;
                 step.jump = static_cast<std::uint32_t>(after.value); // old index, moved below
                 taken = 1;
             }
         } else if ((pushes_operand || step.op == Op::LOAD_ELEMENT_AT) && followed(i, 1) &&
                    code[i + 1].op == Op::STORE_NUMBER) {
-            step.target = number_of(code[i + 1].slot);
-            if (step.op == Op::LOAD_ELEMENT_AT) {
-                step.op = Op::COPY_ELEMENT_AT;
-            } else {
-                step.operands = step.op == Op::CONST ? RIGHT_IS_CONSTANT : 0;
-                step.op = Op::COPY;
+            step.target = code[i + 1].slot;
+            switch (step.op) {
+            case Op::LOAD_ELEMENT_AT: step.op = Op::COPY_ELEMENT_AT; break;
+            case Op::CONST: step.op = Op::COPY_CONSTANT; break;
+            default: step.op = Op::COPY; break;
             }
             taken = 1;
         } else if (step.op == Op::LOAD && followed(i, 3) && code[i + 1].op == Op::CHECK_INDEX &&
                    (code[i + 2].op == Op::CONST || code[i + 2].op == Op::LOAD) &&
                    code[i + 3].op == Op::STORE_ELEMENT && code[i + 3].slot == code[i + 1].slot) {
-            const Instruction& value = code[i + 2];
-            Instruction store{Op::STORE_ELEMENT_AT};
+            const Draft& value = code[i + 2];
+            Draft store{value.op == Op::CONST ? Op::STORE_CONSTANT_AT : Op::STORE_ELEMENT_AT};
             store.slot = code[i + 1].slot;
-            store.left_value = step.slot; // the index variable
-            store.left_slot = value.slot;
+            store.index = step.slot;
+            store.source = value.slot;
             store.value = value.value;
-            store.operands = value.op == Op::CONST ? RIGHT_IS_CONSTANT : 0;
             step = store;
             taken = 3;
         }
@@ -813,7 +1029,7 @@ void fuse_statements(std::vector<Instruction>& code) {
         i += taken;
     }
     moved[code.size()] = static_cast<std::uint32_t>(fused.size());
-    for (Instruction& instruction : fused) {
+    for (Draft& instruction : fused) {
         if (instruction.op == Op::JUMP_IF_FALSE)
             instruction.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(instruction.value)]);
         else if (is_fused_jump(instruction.op))
@@ -826,10 +1042,18 @@ void fuse_statements(std::vector<Instruction>& code) {
 bool compiled_gives_string(const CompiledExpression& expression) { return expression.is_string; }
 
 std::int32_t run_compiled(const CompiledExpression& expression) {
-    return execute(expression.code.data(), expression.is_string, nullptr);
+    return execute(expression.code.data(), expression.text, nullptr);
 }
 
 namespace {
+
+// The remainder of `left` by a divisor of the table, without a division (remainder_by).
+[[gnu::always_inline]] inline std::int32_t remainder_of(std::int32_t left, const Divisor& divisor) {
+    const std::uint64_t fraction = divisor.multiplier * magnitude(left);
+    const auto remainder =
+        static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * divisor.magnitude) >> 64);
+    return left < 0 ? wrap_negate(static_cast<std::int32_t>(remainder)) : static_cast<std::int32_t>(remainder);
+}
 
 // A pending break, then the network's per-line step.
 [[gnu::noinline]] void service_line() {
@@ -845,81 +1069,91 @@ namespace {
     return program == nullptr ? nullptr : program->code.data();
 }
 
-// Runs an expression (`line` null), or line programs one after another from *line: each line's successor is
-// found, its per-line service done, and its plan run, until a line has none; *line is then that line.
-// Each operation ends with its own jump to the next one (a jump table indexed by the operation), so the
-// processor learns the sequences of a hot line instead of sharing one hard-to-predict branch.
-std::int32_t execute(const Instruction* code, bool is_string, const program::ProgramLine** line) {
+// Runs an expression (`line` null; its offsets count from `text`), or line programs one after another from
+// *line: each line's successor is found, its per-line service done, and its program run, until a line has none;
+// *line is then that line. Each operation ends with its own jump to the next one (a jump table indexed by the
+// operation), so the processor learns the sequences of a hot line instead of sharing one hard-to-predict branch.
+std::int32_t execute(const Instruction* code, const std::uint8_t* text, const program::ProgramLine** line) {
     static const void* const LABELS[] = {
-#define CORVANE_OP_LABEL(name, operands, pops, pushes) &&run_##name,
+#define CORVANE_OP_LABEL(name, operands, pops, pushes, family) &&run_##name,
         CORVANE_OPCODES(CORVANE_OP_LABEL)
 #undef CORVANE_OP_LABEL
     };
-    std::int32_t stack[VALUE_STACK_SIZE + 1];
-    int top = -1; // index of the top value
-    std::string_view right;
+    std::int32_t stack[VALUE_STACK_SIZE + 2];
+    std::int32_t* sp = stack; // the top value; stack[0] is never one, so sp == stack when the stack is empty
+    std::string_view& right = string_right;
     const Instruction* ip = code;
     const program::ProgramLine* here = line != nullptr ? *line : nullptr; // the line whose program runs
     const program::ProgramLine* next = nullptr;
+    // The variable table's address, kept in a register: a variable operand is an offset from it.
+    char* table = reinterpret_cast<char*>(variables::variable_table.data());
+    asm("" : "+r"(table));
 #define DISPATCH() goto* ip->run
+    // Operands: a variable by its place in the table, a position in the token string of the line or expression.
+#define SLOT(operand) (reinterpret_cast<variables::VariableSlot*>(table + (operand)))
+#define NUMBER(operand) (SLOT(operand)->number)
+#define TEXT(offset) ((here != nullptr ? here->token_string() : text) + (offset))
+#define LINE_TEXT(offset) (here->token_string() + (offset)) /* for the steps only line programs have */
     // Entering a line, as the dispatcher does: it becomes the current line, a pending break is taken and the
     // network is serviced. One test covers both while neither has anything to do.
-#define LINE_SERVICE(entered)                                                                                   \
-    do {                                                                                                        \
-        current_line = (entered);                                                                               \
-        if ((platform::break_signal() | net::active_blocks) != 0) [[unlikely]]                                 \
-            service_line();                                                                                     \
+#define LINE_SERVICE(entered)                                                                                          \
+    do {                                                                                                               \
+        current_line = (entered);                                                                                      \
+        if ((platform::break_signal() | net::active_blocks) != 0) [[unlikely]]                                        \
+            service_line();                                                                                            \
     } while (false)
-    // After a statement of the executor, which chose line `next`: that line starts here. A loop goes back to
-    // the same line again and again, so the step keeps the last line it went to and that line's first step.
-    // Each statement has its own copy, so that the processor predicts each one's way on by itself.
-#define ENTER_CHOSEN_LINE()                                                                                     \
-    do {                                                                                                        \
-        const Instruction* from = ip;                                                                           \
-        here = next;                                                                                            \
-        if (next == nullptr) {                                                                                  \
-            *line = nullptr;                                                                                    \
-            return 0;                                                                                           \
-        }                                                                                                       \
-        LINE_SERVICE(next);                                                                                     \
-        if (from->last_line != next) [[unlikely]] {                                                             \
-            const Instruction* first = first_step(next);                                                        \
-            if (first == nullptr) {                                                                             \
-                *line = next;                                                                                   \
-                return 0;                                                                                       \
-            }                                                                                                   \
-            from->last_line = next;                                                                             \
-            from->last_code = first;                                                                            \
-        }                                                                                                       \
-        code = from->last_code;                                                                                 \
-        ip = code;                                                                                              \
-        top = -1;                                                                                               \
-        DISPATCH();                                                                                             \
+    // The line `next`, chosen by a statement or the line after this one, starts here: its program is found
+    // through the line itself, and made on its first run; a line without one goes back to the dispatcher.
+#define ENTER_CHOSEN_LINE()                                                                                            \
+    do {                                                                                                               \
+        if (next == nullptr) {                                                                                         \
+            *line = nullptr;                                                                                           \
+            return 0;                                                                                                  \
+        }                                                                                                              \
+        ENTER_LINE();                                                                                                  \
+    } while (false)
+    // The same for a line known to exist.
+#define ENTER_LINE()                                                                                                   \
+    do {                                                                                                               \
+        here = next;                                                                                                   \
+        LINE_SERVICE(next);                                                                                            \
+        code = static_cast<const Instruction*>(next->plan);                                                            \
+        if (code == nullptr) [[unlikely]] {                                                                            \
+            code = first_step(next);                                                                                   \
+            if (code == nullptr) {                                                                                     \
+                *line = next;                                                                                          \
+                return 0;                                                                                              \
+            }                                                                                                          \
+        }                                                                                                              \
+        ip = code;                                                                                                     \
+        sp = stack;                                                                                                    \
+        DISPATCH();                                                                                                    \
     } while (false)
     // "wend": back to the while line on top of the stack, which removes itself and pushes itself again. When
     // that line starts with its "while" (its program's first step), both are left out: the entry stays, as
     // the push would make it again (two equal entries are never adjacent, so the push always happens), and
     // the condition runs at once.
-#define WEND_STEP()                                                                                             \
-    do {                                                                                                        \
-        if (!runtime::while_stack.empty()) {                                                                    \
-            next = runtime::while_stack.top();                                                                  \
-            if (ip->last_line == next && ip->last_code->op == Op::WHILE_ENTER) {                                \
-                here = next;                                                                                    \
-                LINE_SERVICE(next);                                                                             \
-                code = ip->last_code;                                                                           \
-                ip = code + 1;                                                                                  \
-                top = -1;                                                                                       \
-                DISPATCH();                                                                                     \
-            }                                                                                                   \
-        }                                                                                                       \
-        next = exec::wend_loop(); /* also reports "Loop" on an empty stack */                                   \
-        ENTER_CHOSEN_LINE();                                                                                    \
+#define WEND_STEP()                                                                                                    \
+    do {                                                                                                               \
+        if (!runtime::while_stack.empty()) {                                                                           \
+            next = runtime::while_stack.top();                                                                         \
+            const auto* first = static_cast<const Instruction*>(next->plan);                                           \
+            if (first != nullptr && first->run == &&run_WHILE_ENTER) {                                                 \
+                here = next;                                                                                           \
+                LINE_SERVICE(next);                                                                                    \
+                code = first;                                                                                          \
+                ip = code + 1;                                                                                         \
+                sp = stack;                                                                                              \
+                DISPATCH();                                                                                            \
+            }                                                                                                          \
+        }                                                                                                              \
+        next = exec::wend_loop(); /* also reports "Loop" on an empty stack */                                          \
+        ENTER_CHOSEN_LINE();                                                                                           \
     } while (false)
-#define NEXT_STEP()                                                                                             \
-    do {                                                                                                        \
-        ++ip;                                                                                                   \
-        DISPATCH();                                                                                             \
+#define NEXT_STEP()                                                                                                    \
+    do {                                                                                                               \
+        ++ip;                                                                                                          \
+        DISPATCH();                                                                                                    \
     } while (false)
     if (code == nullptr) {
         operation_addresses = LABELS;
@@ -928,162 +1162,224 @@ std::int32_t execute(const Instruction* code, bool is_string, const program::Pro
     DISPATCH();
 
 run_CONST:
-    stack[++top] = ip->value;
+    *++sp = ip->c;
     NEXT_STEP();
 run_LOAD:
-    stack[++top] = *ip->cell;
+    *++sp = NUMBER(ip->a);
     NEXT_STEP();
 run_COPY:
-    *ip->target = *ip->cell;
+    NUMBER(ip->b) = NUMBER(ip->a);
+    NEXT_STEP();
+run_COPY_CONSTANT:
+    NUMBER(ip->b) = ip->c;
     NEXT_STEP();
 run_LOAD_ELEMENT_AT:
-    stack[++top] = element_of(ip->array, *ip->cell);
+    *++sp = element_of(SLOT(ip->a), NUMBER(ip->b));
     NEXT_STEP();
 run_COPY_ELEMENT_AT:
-    *ip->target = element_of(ip->array, *ip->cell);
+    NUMBER(ip->c) = element_of(SLOT(ip->a), NUMBER(ip->b));
     NEXT_STEP();
 run_LOAD_ELEMENT:
-    stack[top] = element_of(ip->array, stack[top]);
+    *sp = element_of(SLOT(ip->a), *sp);
     NEXT_STEP();
 run_NEGATE:
-    stack[top] = wrap_negate(stack[top]);
+    *sp = wrap_negate(*sp);
     NEXT_STEP();
 run_NOT:
-    stack[top] = stack[top] == 0 ? 1 : 0;
+    *sp = *sp == 0 ? 1 : 0;
     NEXT_STEP();
 run_COMPLEMENT:
-    stack[top] = ~stack[top];
+    *sp = ~*sp;
     NEXT_STEP();
-#define CORVANE_RUN_OPS(name, token, expression)                                                                \
-    run_##name : {                                                                                              \
-        const std::int32_t left = stack[top - 1];                                                               \
-        const std::int32_t right = stack[top];                                                                  \
-        stack[--top] = expression;                                                                              \
-        NEXT_STEP();                                                                                            \
-    }                                                                                                           \
-    run_##name##_R : {                                                                                          \
-        const std::int32_t left = stack[top];                                                                   \
-        const std::int32_t right = *ip->cell;                                                                   \
-        stack[top] = expression;                                                                                \
-        NEXT_STEP();                                                                                            \
-    }                                                                                                           \
-    run_##name##_LR : {                                                                                         \
-        const std::int32_t left = *ip->left;                                                                    \
-        const std::int32_t right = *ip->cell;                                                                   \
-        stack[++top] = expression;                                                                              \
-        NEXT_STEP();                                                                                            \
-    }                                                                                                           \
-    run_##name##_R_STORE : {                                                                                    \
-        const std::int32_t left = stack[top--];                                                                 \
-        const std::int32_t right = *ip->cell;                                                                   \
-        *ip->target = expression;                                                                               \
-        NEXT_STEP();                                                                                            \
-    }                                                                                                           \
-    run_##name##_LR_STORE : {                                                                                   \
-        const std::int32_t left = *ip->left;                                                                    \
-        const std::int32_t right = *ip->cell;                                                                   \
-        *ip->target = expression;                                                                               \
-        NEXT_STEP();                                                                                            \
-    }                                                                                                           \
-    run_##name##_R_JUMP : {                                                                                     \
-        const std::int32_t left = stack[top--];                                                                 \
-        const std::int32_t right = *ip->cell;                                                                   \
-        ip = (expression) == 0 ? code + ip->jump : ip + 1;                                                      \
-        DISPATCH();                                                                                             \
-    }                                                                                                           \
-    run_##name##_LR_JUMP : {                                                                                    \
-        const std::int32_t left = *ip->left;                                                                    \
-        const std::int32_t right = *ip->cell;                                                                   \
-        ip = (expression) == 0 ? code + ip->jump : ip + 1;                                                      \
-        DISPATCH();                                                                                             \
+    // An operator's forms, in groups as CORVANE_PUSH_FORMS, CORVANE_STORE_FORMS and CORVANE_JUMP_FORMS list them;
+    // `constant` is how the constant forms read their right operand.
+#define CORVANE_RUN_PUSH_K(name, result, constant)                                                                     \
+    run_##name##_K : {                                                                                                 \
+        const std::int32_t left = *sp;                                                                          \
+        [[maybe_unused]] const std::int32_t right = constant;                                                          \
+        *sp = result;                                                                                           \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##name##_VK : {                                                                                                \
+        const std::int32_t left = NUMBER(ip->a);                                                                       \
+        [[maybe_unused]] const std::int32_t right = constant;                                                          \
+        *++sp = result;                                                                                         \
+        NEXT_STEP();                                                                                                   \
     }
-    CORVANE_ALL_NUMERIC_OPERATORS(CORVANE_RUN_OPS)
-#undef CORVANE_RUN_OPS
+#define CORVANE_RUN_STORE_K(name, result, constant)                                                                    \
+    run_##name##_K_STORE : {                                                                                           \
+        const std::int32_t left = *sp--;                                                                        \
+        [[maybe_unused]] const std::int32_t right = constant;                                                          \
+        NUMBER(ip->b) = result;                                                                                        \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##name##_VK_STORE : {                                                                                          \
+        const std::int32_t left = NUMBER(ip->a);                                                                       \
+        [[maybe_unused]] const std::int32_t right = constant;                                                          \
+        NUMBER(ip->b) = result;                                                                                        \
+        NEXT_STEP();                                                                                                   \
+    }
+#define CORVANE_RUN_PUSH(name, result)                                                                                 \
+    run_##name : {                                                                                                     \
+        const std::int32_t left = sp[-1];                                                                      \
+        const std::int32_t right = *sp;                                                                         \
+        *--sp = result;                                                                                         \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##name##_V : {                                                                                                 \
+        const std::int32_t left = *sp;                                                                          \
+        const std::int32_t right = NUMBER(ip->c);                                                                      \
+        *sp = result;                                                                                           \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##name##_VV : {                                                                                                \
+        const std::int32_t left = NUMBER(ip->a);                                                                       \
+        const std::int32_t right = NUMBER(ip->c);                                                                      \
+        *++sp = result;                                                                                         \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    CORVANE_RUN_PUSH_K(name, result, ip->c)
+#define CORVANE_RUN_STORE(name, result)                                                                                \
+    run_##name##_V_STORE : {                                                                                           \
+        const std::int32_t left = *sp--;                                                                        \
+        const std::int32_t right = NUMBER(ip->c);                                                                      \
+        NUMBER(ip->b) = result;                                                                                        \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##name##_VV_STORE : {                                                                                          \
+        const std::int32_t left = NUMBER(ip->a);                                                                       \
+        const std::int32_t right = NUMBER(ip->c);                                                                      \
+        NUMBER(ip->b) = result;                                                                                        \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    CORVANE_RUN_STORE_K(name, result, ip->c)
+#define CORVANE_RUN_JUMP(name, result)                                                                                 \
+    run_##name##_V_JUMP : {                                                                                            \
+        const std::int32_t left = *sp--;                                                                        \
+        const std::int32_t right = NUMBER(ip->c);                                                                      \
+        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    run_##name##_K_JUMP : {                                                                                            \
+        const std::int32_t left = *sp--;                                                                        \
+        const std::int32_t right = ip->c;                                                                              \
+        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    run_##name##_VV_JUMP : {                                                                                           \
+        const std::int32_t left = NUMBER(ip->a);                                                                       \
+        const std::int32_t right = NUMBER(ip->c);                                                                      \
+        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    run_##name##_VK_JUMP : {                                                                                           \
+        const std::int32_t left = NUMBER(ip->a);                                                                       \
+        const std::int32_t right = ip->c;                                                                              \
+        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        DISPATCH();                                                                                                    \
+    }
+#define CORVANE_RUN_ARITHMETIC(name, result) CORVANE_RUN_PUSH(name, result) CORVANE_RUN_STORE(name, result)
+#define CORVANE_RUN_COMPARISON(name, result) CORVANE_RUN_PUSH(name, result) CORVANE_RUN_JUMP(name, result)
+#define CORVANE_RUN_LOGICAL(name, result)                                                                              \
+    CORVANE_RUN_PUSH(name, result) CORVANE_RUN_STORE(name, result) CORVANE_RUN_JUMP(name, result)
+#define CORVANE_RUN_OPERATOR(name, token, kind, result) CORVANE_RUN_##kind(name, result)
+    CORVANE_NUMERIC_OPERATORS(CORVANE_RUN_OPERATOR)
+    // "mod" by a constant: the divisor and its multiplier come from the divisor table.
+#define CORVANE_DIVISOR divisor_table[static_cast<std::size_t>(ip->c)]
+    CORVANE_RUN_PUSH_K(MOD_BY_CONSTANT, remainder_of(left, CORVANE_DIVISOR), 0)
+    CORVANE_RUN_STORE_K(MOD_BY_CONSTANT, remainder_of(left, CORVANE_DIVISOR), 0)
+#undef CORVANE_DIVISOR
+#undef CORVANE_RUN_OPERATOR
+#undef CORVANE_RUN_LOGICAL
+#undef CORVANE_RUN_COMPARISON
+#undef CORVANE_RUN_ARITHMETIC
+#undef CORVANE_RUN_JUMP
+#undef CORVANE_RUN_STORE
+#undef CORVANE_RUN_PUSH
+#undef CORVANE_RUN_STORE_K
+#undef CORVANE_RUN_PUSH_K
 run_CALL_NUMBER:
-    expr_cursor = ip->position;
-    expr_end = ip->end;
-    paren_depth = ip->level;
-    stack[++top] = evaluate_numeric_function(ip->code);
+    expr_cursor = TEXT(ip->c);
+    expr_end = TEXT(ip->b);
+    paren_depth = ip->a;
+    *++sp = evaluate_numeric_function(expr_cursor[-1]);
     NEXT_STEP();
 run_STR_SET_LITERAL:
-    set_accumulated(level_texts[ip->level],
-                    {reinterpret_cast<const char*>(ip->position), static_cast<std::size_t>(ip->value)});
+    set_accumulated(level_texts[ip->a], {reinterpret_cast<const char*>(TEXT(ip->c)), ip->b});
     NEXT_STEP();
 run_STR_SET_VAR:
-    set_accumulated(level_texts[ip->level], variables::variable_table[ip->slot].text);
+    set_accumulated(level_texts[ip->a], SLOT(ip->b)->text);
     NEXT_STEP();
 run_STR_SET_ELEMENT:
-    set_accumulated(level_texts[ip->level], element_text(ip->slot, stack[top--]));
+    set_accumulated(level_texts[ip->a], element_text(slot_of_operand(ip->b), *sp--));
     NEXT_STEP();
 run_STR_SET_CALL: {
-    LevelTexts& texts = level_texts[ip->level];
-    texts.accumulated_length = run_string_function(*ip, texts.accumulated);
+    LevelTexts& texts = level_texts[ip->a];
+    texts.accumulated_length = run_string_function(TEXT(0), *ip, texts.accumulated);
     NEXT_STEP();
 }
 run_STR_SET_LEVEL: {
-    const LevelTexts& below = level_texts[ip->level + 1];
-    set_accumulated(level_texts[ip->level], {below.accumulated, below.accumulated_length});
+    const LevelTexts& below = level_texts[ip->a + 1];
+    set_accumulated(level_texts[ip->a], {below.accumulated, below.accumulated_length});
     NEXT_STEP();
 }
 run_STR_RIGHT_LITERAL:
-    right = {reinterpret_cast<const char*>(ip->position), static_cast<std::size_t>(ip->value)};
+    right = {reinterpret_cast<const char*>(TEXT(ip->c)), ip->b};
     NEXT_STEP();
 run_STR_RIGHT_VAR:
-    right = variables::variable_table[ip->slot].text;
+    right = SLOT(ip->b)->text;
     NEXT_STEP();
 run_STR_RIGHT_ELEMENT:
-    right = element_text(ip->slot, stack[top--]);
+    right = element_text(slot_of_operand(ip->b), *sp--);
     NEXT_STEP();
 run_STR_RIGHT_CALL: {
-    LevelTexts& texts = level_texts[ip->level];
-    right = {texts.right, run_string_function(*ip, texts.right)};
+    LevelTexts& texts = level_texts[ip->a];
+    right = {texts.right, run_string_function(TEXT(0), *ip, texts.right)};
     NEXT_STEP();
 }
 run_CALL_NATIVE: {
-    const int count = ip->value;
-    const std::int32_t value =
-        runtime::apply_numeric_function(ip->code, stack + (top - count + 1), level_texts[ip->level].argument_views);
-    top -= count;
-    stack[++top] = value;
+    const int count = ip->c;
+    const std::int32_t value = runtime::apply_numeric_function(static_cast<std::uint8_t>(ip->b), sp - count + 1,
+                                                      &argument_texts[2 * std::size_t{ip->a}]);
+    sp -= count;
+    *++sp = value;
     NEXT_STEP();
 }
 run_STR_SET_NATIVE: {
-    LevelTexts& texts = level_texts[ip->level];
-    texts.accumulated_length = runtime::apply_string_function(ip->code, texts.accumulated,
-                                                              stack + (top - ip->value + 1), texts.argument_views);
-    top -= ip->value;
+    LevelTexts& texts = level_texts[ip->a];
+    texts.accumulated_length = runtime::apply_string_function(static_cast<std::uint8_t>(ip->b), texts.accumulated,
+                                                     sp - ip->c + 1, &argument_texts[2 * std::size_t{ip->a}]);
+    sp -= ip->c;
     NEXT_STEP();
 }
 run_STR_RIGHT_NATIVE: {
-    LevelTexts& texts = level_texts[ip->level];
-    right = {texts.right, runtime::apply_string_function(ip->code, texts.right, stack + (top - ip->value + 1),
-                                                         texts.argument_views)};
-    top -= ip->value;
+    LevelTexts& texts = level_texts[ip->a];
+    right = {texts.right, runtime::apply_string_function(static_cast<std::uint8_t>(ip->b), texts.right,
+                                                sp - ip->c + 1, &argument_texts[2 * std::size_t{ip->a}])};
+    sp -= ip->c;
     NEXT_STEP();
 }
 run_STR_ARG: {
-    LevelTexts& call = level_texts[ip->level];
-    const LevelTexts& argument = level_texts[ip->level + 1];
-    char* buffer = call.arguments[ip->value];
+    const LevelTexts& argument = level_texts[(ip->a >> 1) + 1];
+    char* buffer = level_texts[ip->a >> 1].arguments[ip->a & 1];
     std::memcpy(buffer, argument.accumulated, argument.accumulated_length);
-    call.argument_views[ip->value] = {buffer, argument.accumulated_length};
+    argument_texts[ip->a] = {buffer, argument.accumulated_length};
     NEXT_STEP();
 }
 run_STR_ARG_VAR:
-    level_texts[ip->level].argument_views[ip->value] = variables::variable_table[ip->slot].text;
+    argument_texts[ip->a] = SLOT(ip->b)->text;
     NEXT_STEP();
 run_STR_ARG_LITERAL:
-    level_texts[ip->level].argument_views[ip->value] = {reinterpret_cast<const char*>(ip->position),
-                                                        static_cast<std::size_t>(ip->left_value)};
+    argument_texts[ip->a] = {reinterpret_cast<const char*>(TEXT(ip->c)), ip->b};
     NEXT_STEP();
 run_STR_APPEND_VAR: {
-    std::string& text = variables::variable_table[ip->slot].text;
-    const std::size_t room = MAX_STRING_LENGTH - text.size();
-    text.append(right.data(), right.size() < room ? right.size() : room);
+    std::string& appended = SLOT(ip->b)->text;
+    const std::size_t room = MAX_STRING_LENGTH - appended.size();
+    appended.append(right.data(), right.size() < room ? right.size() : room);
     NEXT_STEP();
 }
 run_STR_APPEND: {
-    LevelTexts& texts = level_texts[ip->level];
+    LevelTexts& texts = level_texts[ip->a];
     const std::size_t room = MAX_STRING_LENGTH - texts.accumulated_length;
     const std::size_t taken = right.size() < room ? right.size() : room;
     std::memcpy(texts.accumulated + texts.accumulated_length, right.data(), taken);
@@ -1091,40 +1387,44 @@ run_STR_APPEND: {
     NEXT_STEP();
 }
 run_STR_COMPARE: {
-    LevelTexts& texts = level_texts[ip->level];
+    LevelTexts& texts = level_texts[ip->a];
     const int order = compare_ignoring_case({texts.accumulated, texts.accumulated_length}, right);
-    texts.value = comparison_holds(ip->code, order);
+    texts.value = comparison_holds(static_cast<std::uint8_t>(ip->b), order);
     NEXT_STEP();
 }
 run_STR_VALUE:
-    stack[++top] = level_texts[ip->level].value;
+    *++sp = level_texts[ip->a].value;
     NEXT_STEP();
 run_CHECK_INDEX:
-    stack[top] = static_cast<std::int32_t>(checked_index(ip->array, stack[top]));
+    *sp = static_cast<std::int32_t>(checked_index(SLOT(ip->a), *sp));
     NEXT_STEP();
 run_STORE_NUMBER:
-    *ip->cell = stack[top--];
+    NUMBER(ip->b) = *sp--;
     NEXT_STEP();
 run_STORE_ELEMENT:
-    ip->array->numbers[static_cast<std::size_t>(stack[top - 1])] = stack[top];
-    top -= 2;
+    SLOT(ip->a)->numbers[static_cast<std::size_t>(sp[-1])] = *sp;
+    sp -= 2;
     NEXT_STEP();
 run_STORE_ELEMENT_AT:
-    element_of(ip->array, *ip->left) = *ip->cell;
+    element_of(SLOT(ip->a), NUMBER(ip->b)) = NUMBER(ip->c);
     NEXT_STEP();
-run_STORE_CONVERTED:
-    if (ip->code == 1) {
-        const LevelTexts& texts = level_texts[1];
-        const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
-        runtime::store_value(ip->slot, index, std::string_view(texts.accumulated, texts.accumulated_length));
-    } else {
-        const std::int32_t value = stack[top--];
-        const auto index = static_cast<std::int16_t>(ip->level != 0 ? stack[top--] : 0);
-        runtime::store_value(ip->slot, index, value);
-    }
+run_STORE_CONSTANT_AT:
+    element_of(SLOT(ip->a), NUMBER(ip->b)) = ip->c;
     NEXT_STEP();
+run_STORE_CONVERTED: {
+    const std::int32_t value = *sp--;
+    const auto index = static_cast<std::int16_t>(ip->c != 0 ? *sp-- : 0);
+    runtime::store_value(slot_of_operand(ip->b), index, value);
+    NEXT_STEP();
+}
+run_STORE_CONVERTED_TEXT: {
+    const LevelTexts& texts = level_texts[1];
+    const auto index = static_cast<std::int16_t>(ip->c != 0 ? *sp-- : 0);
+    runtime::store_value(slot_of_operand(ip->b), index, std::string_view(texts.accumulated, texts.accumulated_length));
+    NEXT_STEP();
+}
 run_JUMP_IF_FALSE:
-    ip = stack[top--] == 0 ? code + ip->value : ip + 1;
+    ip = *sp-- == 0 ? code + ip->b : ip + 1;
     DISPATCH();
 run_NEXT:
     next = exec::next_for_loop(here);
@@ -1137,65 +1437,61 @@ run_WHILE_ENTER:
 run_WHILE_LEAVE:
     next = exec::leave_while(here);
     ENTER_CHOSEN_LINE();
-run_HANDLER:
-    next = exec::run_line_handler(static_cast<LineHandler>(ip->code), here, ip->position);
+run_GOTO:
+    next = exec::execute_goto(here, LINE_TEXT(ip->c));
     ENTER_CHOSEN_LINE();
-run_NEXT_LINE: {
-    // The usual way from line to line: the successor is fixed, and so is its program once it has one.
-    const Instruction* from = ip;
-    next = from->successor;
-    here = next;
-    if (next == nullptr) {
-        *line = nullptr;
-        return 0;
-    }
-    LINE_SERVICE(next);
-    if (from->successor_code == nullptr) [[unlikely]] {
-        const Instruction* first = first_step(next);
-        if (first == nullptr) {
-            *line = next;
-            return 0;
-        }
-        from->successor_code = first;
-        // From now on a loop's closing step runs here, without dispatching into its line.
-        if (first->op == Op::NEXT)
-            from->run = &&run_NEXT_LINE_INTO_NEXT;
-        else if (first->op == Op::WEND)
-            from->run = &&run_NEXT_LINE_INTO_WEND;
-    }
-    code = from->successor_code;
-    ip = code;
-    top = -1;
-    DISPATCH();
-}
-run_NEXT_LINE_INTO_NEXT: {
-    // The successor is a "next" line (its program is known): it becomes the current line and is serviced as
-    // always, and its loop step runs here; that step's own record keeps the way back to the loop's body.
-    here = ip->successor;
+run_GOSUB:
+    next = exec::execute_gosub(here, LINE_TEXT(ip->c));
+    ENTER_CHOSEN_LINE();
+run_RETURN:
+    next = exec::execute_return();
+    ENTER_CHOSEN_LINE();
+run_FOR:
+    next = exec::execute_for(here, LINE_TEXT(ip->c));
+    ENTER_CHOSEN_LINE();
+run_ELSE:
+    next = exec::execute_else(here, LINE_TEXT(ip->c));
+    ENTER_CHOSEN_LINE();
+run_BLOCK_IF:
+    next = exec::execute_block_if(here, LINE_TEXT(ip->c));
+    ENTER_CHOSEN_LINE();
+run_NEXT_LINE:
+    // The usual way from line to line.
+    next = here->next;
+    ENTER_LINE();
+run_LAST_LINE_DONE:
+    *line = nullptr;
+    return 0;
+run_NEXT_LINE_INTO_NEXT:
+    // The line after this one is a "next" line: it becomes the current line and is serviced as always, and
+    // its loop step runs here.
+    here = here->next;
     LINE_SERVICE(here);
-    ip = ip->successor_code;
     next = exec::next_for_loop(here);
     ENTER_CHOSEN_LINE();
-}
 run_NEXT_LINE_INTO_WEND:
-    here = ip->successor;
+    here = here->next;
     LINE_SERVICE(here);
-    ip = ip->successor_code;
     WEND_STEP();
+run_END_TEXT: {
+    const LevelTexts& texts = level_texts[1];
+    std::memcpy(string_result, texts.accumulated, texts.accumulated_length);
+    string_result[texts.accumulated_length] = 0;
+    string_result_length = texts.accumulated_length;
+    result_is_string = true;
+    return 0;
+}
 run_END:
-    if (is_string) {
-        const LevelTexts& texts = level_texts[1];
-        std::memcpy(string_result, texts.accumulated, texts.accumulated_length);
-        string_result[texts.accumulated_length] = 0;
-        string_result_length = texts.accumulated_length;
-        result_is_string = true;
-        return 0;
-    }
     result_is_string = false;
-    return stack[top];
+    return *sp;
 #undef WEND_STEP
+#undef ENTER_LINE
 #undef ENTER_CHOSEN_LINE
 #undef LINE_SERVICE
+#undef LINE_TEXT
+#undef TEXT
+#undef SLOT
+#undef NUMBER
 #undef NEXT_STEP
 #undef DISPATCH
 }
@@ -1204,7 +1500,7 @@ run_END:
 
 
 struct LineProgramBuilder::Parts {
-    std::vector<Instruction> code;
+    std::vector<Draft> code;
     int depth = 0; // values left on the stack by the statement so far (an element index)
 };
 
@@ -1233,8 +1529,10 @@ void LineProgramBuilder::store_element(std::uint16_t slot) {
     parts_->depth = 0;
 }
 void LineProgramBuilder::store_converted(std::uint16_t slot, bool indexed, bool from_string) {
-    parts_->code.push_back({Op::STORE_CONVERTED, static_cast<std::uint8_t>(from_string ? 1 : 0),
-                            static_cast<std::uint16_t>(indexed ? 1 : 0), slot});
+    Draft store{from_string ? Op::STORE_CONVERTED_TEXT : Op::STORE_CONVERTED};
+    store.slot = slot;
+    store.value = indexed ? 1 : 0;
+    parts_->code.push_back(store);
     parts_->depth = 0;
 }
 std::size_t LineProgramBuilder::jump_if_false() {
@@ -1245,35 +1543,60 @@ void LineProgramBuilder::patch(std::size_t place) {
     parts_->code[place].value = static_cast<std::int32_t>(parts_->code.size());
 }
 void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* position) {
-    Op op = Op::HANDLER;
+    Op op = Op::RETURN;
     switch (handler) {
     case LineHandler::NEXT: op = Op::NEXT; break;
     case LineHandler::WEND: op = Op::WEND; break;
+    case LineHandler::RETURN: op = Op::RETURN; break;
+    case LineHandler::GOTO: op = Op::GOTO; break;
+    case LineHandler::GOSUB: op = Op::GOSUB; break;
+    case LineHandler::FOR: op = Op::FOR; break;
+    case LineHandler::ELSE: op = Op::ELSE; break;
+    case LineHandler::BLOCK_IF: op = Op::BLOCK_IF; break;
     case LineHandler::WHILE_ENTER: op = Op::WHILE_ENTER; break;
     case LineHandler::WHILE_LEAVE: op = Op::WHILE_LEAVE; break;
-    default: break;
     }
-    Instruction instruction{op, static_cast<std::uint8_t>(handler)};
-    instruction.position = position;
-    parts_->code.push_back(instruction);
+    Draft draft{op};
+    draft.position = position;
+    parts_->code.push_back(draft);
 }
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
+namespace {
+// How a line program goes on to `successor`: a line that starts with "next" or "wend" (after a label) always has
+// a program made of that step alone, so the step runs in the line before it, once the line is entered. The last
+// line has no successor: the run ends after it.
+Op step_into(const program::ProgramLine* successor) {
+    if (successor == nullptr)
+        return Op::LAST_LINE_DONE;
+    const std::uint8_t* p = successor->token_string() + 1;
+    if (*p == TOKEN_LABEL)
+        p += 2 + p[1];
+    if (*p == TOKEN_NEXT)
+        return Op::NEXT_LINE_INTO_NEXT;
+    if (*p == TOKEN_WEND)
+        return Op::NEXT_LINE_INTO_WEND;
+    return Op::NEXT_LINE;
+}
+} // namespace
+
 LineProgram* LineProgramBuilder::finish(const program::ProgramLine* line) {
-    for (Instruction& instruction : parts_->code)
-        if (instruction.op == Op::NEXT_LINE)
-            instruction.successor = line->next;
+    const Op into = step_into(line->next);
+    for (Draft& draft : parts_->code)
+        if (draft.op == Op::NEXT_LINE)
+            draft.op = into;
     fuse_statements(parts_->code);
-    auto* program = new LineProgram{std::move(parts_->code)};
-    resolve_cells(program->code);
+    auto* program = new LineProgram{encode(parts_->code, line->token_string())};
     parts_->code.clear();
     parts_->depth = 0;
     return program;
 }
 
+const void* entry_of(const LineProgram& program) { return program.code.data(); }
+
 void LineProgramDeleter::operator()(LineProgram* program) const { delete program; }
 
 const program::ProgramLine* run_lines(const program::ProgramLine* line, const LineProgram* program) {
-    execute(program->code.data(), false, &line);
+    execute(program->code.data(), nullptr, &line);
     return line;
 }
 

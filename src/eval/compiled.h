@@ -35,7 +35,7 @@ void forget_compiled();
 // its order. Planned lines run one after the other without returning to the dispatcher.
 struct LineProgram;
 
-// The line statements the executor carries out for a line program (see exec::run_line_handler).
+// The line statements the executor carries out for a line program (exec.h).
 enum class LineHandler : std::uint8_t { NEXT, WEND, RETURN, GOTO, GOSUB, FOR, ELSE, BLOCK_IF, WHILE_ENTER, WHILE_LEAVE };
 
 class LineProgramBuilder {
@@ -73,6 +73,9 @@ class LineProgramBuilder {
 // after it, until a line without a plan comes: that line is returned with eval::current_line set and its
 // per-line service done. Null ends the run.
 const program::ProgramLine* run_lines(const program::ProgramLine* line, const LineProgram* program);
+
+// Where the runner enters `program`: kept on its line (ProgramLine::plan), so that the line before finds it at once.
+const void* entry_of(const LineProgram& program);
 
 // Releases a program made by LineProgramBuilder::finish.
 struct LineProgramDeleter {

@@ -31,25 +31,10 @@ void append_variable(std::string& out, std::uint16_t slot) {
     out.append(std::to_string(slot));
 }
 
-// The slot whose number a pointer of a fused step points at.
-std::uint16_t slot_of_number(const std::int32_t* cell) {
-    const auto* first = reinterpret_cast<const char*>(&variables::variable_table[0].number);
-    const auto distance = reinterpret_cast<const char*>(cell) - first;
-    return static_cast<std::uint16_t>(distance / static_cast<std::ptrdiff_t>(sizeof(variables::VariableSlot)));
-}
-
 void append_literal(std::string& out, const std::uint8_t* text, std::size_t length) {
     out.push_back('"');
     out.append(reinterpret_cast<const char*>(text), length);
     out.push_back('"');
-}
-
-// A right or left operand of an operator form or a copy: a constant, or a number variable.
-void append_operand(std::string& out, bool constant, std::int32_t value, std::uint16_t slot) {
-    if (constant)
-        out.append(std::to_string(value));
-    else
-        append_variable(out, slot);
 }
 
 void append_keyword(std::string& out, std::uint8_t code) {
@@ -60,162 +45,162 @@ void append_keyword(std::string& out, std::uint8_t code) {
         out.append(name);
 }
 
-const char* handler_name(std::uint8_t handler) {
-    switch (static_cast<LineHandler>(handler)) {
-    case LineHandler::NEXT: return "next";
-    case LineHandler::WEND: return "wend";
-    case LineHandler::RETURN: return "return";
-    case LineHandler::GOTO: return "goto";
-    case LineHandler::GOSUB: return "gosub";
-    case LineHandler::FOR: return "for";
-    case LineHandler::ELSE: return "else";
-    case LineHandler::BLOCK_IF: return "block if";
-    case LineHandler::WHILE_ENTER: return "while enter";
-    case LineHandler::WHILE_LEAVE: return "while leave";
-    }
-    return "?";
-}
-
-// "at N": where a position lies from `base`, the first byte of the line's token string (its indentation byte)
-// or of an expression's span.
-void append_position(std::string& out, const std::uint8_t* position, const std::uint8_t* base) {
-    if (position == nullptr || base == nullptr)
-        return;
-    out.append(" at ");
-    out.append(std::to_string(position - base));
-}
-
-void append_instruction(std::string& out, std::size_t index, const Instruction& instruction, const std::uint8_t* base) {
-    const OpInfo& info = op_info(instruction.op);
+// One instruction of a program whose positions count from `text`; `line` is the line of a line program (null
+// for an expression), whose successor a NEXT_LINE names.
+void append_instruction(std::string& out, std::size_t index, const Instruction& instruction, const std::uint8_t* text,
+                        const program::ProgramLine* line) {
+    const Op op = op_of(instruction.run);
+    const OpInfo& info = op_info(op);
     char head[48];
     std::snprintf(head, sizeof head, "%5zu  %-24s ", index, info.name);
     out.append(head);
     const std::size_t start = out.size();
-    const bool right_constant = (instruction.operands & RIGHT_IS_CONSTANT) != 0;
-    const bool left_constant = (instruction.operands & LEFT_IS_CONSTANT) != 0;
-    const auto level = [&] { out.append("level " + std::to_string(instruction.level)); };
-    const auto right = [&] { append_operand(out, right_constant, instruction.value, instruction.slot); };
-    const auto left = [&] { append_operand(out, left_constant, instruction.left_value, instruction.left_slot); };
-    const auto into = [&] {
-        out.append(" -> ");
-        append_variable(out, slot_of_number(instruction.target));
+    const auto variable = [&](std::int32_t operand) {
+        append_variable(out, slot_of_operand(static_cast<std::uint32_t>(operand)));
     };
-    const auto otherwise = [&] { out.append(" else -> " + std::to_string(instruction.jump)); };
+    const auto level = [&](std::int32_t number) { out.append("level " + std::to_string(number)); };
+    const auto constant = [&](std::int32_t value) { out.append(std::to_string(value)); };
+    const auto into = [&](std::int32_t slot) {
+        out.append(" -> ");
+        variable(slot);
+    };
+    const auto otherwise = [&] { out.append(" else -> " + std::to_string(instruction.b)); };
+    const auto element = [&] {
+        variable(instruction.a);
+        out.append(" index ");
+        variable(instruction.b);
+    };
+    const auto argument = [&] {
+        level(instruction.a >> 1);
+        out.append(" argument " + std::to_string(instruction.a & 1));
+    };
+    const auto divisor = [&] { constant(divisor_entry(instruction.c).divisor); };
     switch (info.operands) {
     case Operands::NONE:
     case Operands::OPERATOR: break;
-    case Operands::CONSTANT: out.append(std::to_string(instruction.value)); break;
-    case Operands::NUMBER:
-    case Operands::ARRAY:
-    case Operands::STRING_VARIABLE: append_variable(out, instruction.slot); break;
-    case Operands::ELEMENT_AT:
-        append_variable(out, instruction.slot);
-        out.append(" index ");
-        append_variable(out, static_cast<std::uint16_t>(instruction.value));
-        break;
+    case Operands::CONSTANT: constant(instruction.c); break;
+    case Operands::VARIABLE: variable(instruction.a); break;
+    case Operands::STORE: variable(instruction.b); break;
     case Operands::COPY:
-        right();
-        into();
+        variable(instruction.a);
+        into(instruction.b);
         break;
+    case Operands::COPY_CONSTANT:
+        constant(instruction.c);
+        into(instruction.b);
+        break;
+    case Operands::ELEMENT_AT: element(); break;
     case Operands::COPY_ELEMENT_AT:
-        append_variable(out, instruction.slot);
-        out.append(" index ");
-        append_variable(out, static_cast<std::uint16_t>(instruction.value));
-        into();
+        element();
+        into(instruction.c);
         break;
     case Operands::STORE_ELEMENT_AT:
-        append_operand(out, right_constant, instruction.value, instruction.left_slot);
+        variable(instruction.c);
         out.append(" -> ");
-        append_variable(out, instruction.slot);
-        out.append(" index ");
-        append_variable(out, static_cast<std::uint16_t>(instruction.left_value));
+        element();
+        break;
+    case Operands::STORE_CONSTANT_AT:
+        constant(instruction.c);
+        out.append(" -> ");
+        element();
         break;
     case Operands::CONVERTED:
-        append_variable(out, instruction.slot);
-        out.append(instruction.code == 1 ? " from string" : " from number");
-        if (instruction.level != 0)
+        variable(instruction.b);
+        if (instruction.c != 0)
             out.append(" indexed");
         break;
     case Operands::WALKED_CALL:
-        append_keyword(out, instruction.code);
+        append_keyword(out, text[instruction.c - 1]);
         out.push_back(' ');
-        level();
-        append_position(out, instruction.position, base);
+        level(instruction.a);
+        out.append(" at " + std::to_string(instruction.c) + " to " + std::to_string(instruction.b));
         break;
     case Operands::NATIVE_CALL:
-        append_keyword(out, instruction.code);
+        append_keyword(out, static_cast<std::uint8_t>(instruction.b));
         out.push_back(' ');
-        level();
-        out.append(" numbers " + std::to_string(instruction.value));
+        level(instruction.a);
+        out.append(" numbers " + std::to_string(instruction.c));
         break;
-    case Operands::LEVEL: level(); break;
+    case Operands::LEVEL: level(instruction.a); break;
     case Operands::LEVEL_LITERAL:
-        level();
+        level(instruction.a);
         out.push_back(' ');
-        append_literal(out, instruction.position, static_cast<std::size_t>(instruction.value));
+        append_literal(out, text + instruction.c, instruction.b);
         break;
     case Operands::LEVEL_VARIABLE:
-    case Operands::LEVEL_ELEMENT:
-        level();
+        level(instruction.a);
         out.push_back(' ');
-        append_variable(out, instruction.slot);
+        variable(instruction.b);
         break;
-    case Operands::ARGUMENT:
+    case Operands::ARGUMENT: argument(); break;
     case Operands::ARGUMENT_VARIABLE:
-    case Operands::ARGUMENT_LITERAL:
-        level();
-        out.append(" argument " + std::to_string(instruction.value));
-        if (info.operands == Operands::ARGUMENT_VARIABLE) {
-            out.push_back(' ');
-            append_variable(out, instruction.slot);
-        } else if (info.operands == Operands::ARGUMENT_LITERAL) {
-            out.push_back(' ');
-            append_literal(out, instruction.position, static_cast<std::size_t>(instruction.left_value));
-        }
-        break;
-    case Operands::COMPARE:
-        level();
+        argument();
         out.push_back(' ');
-        append_keyword(out, instruction.code);
+        variable(instruction.b);
         break;
-    case Operands::JUMP: out.append("else -> " + std::to_string(instruction.value)); break;
-    case Operands::HANDLER:
-        out.append(handler_name(instruction.code));
-        append_position(out, instruction.position, base);
+    case Operands::ARGUMENT_LITERAL:
+        argument();
+        out.push_back(' ');
+        append_literal(out, text + instruction.c, instruction.b);
         break;
-    case Operands::LINE:
-        if (instruction.successor == nullptr)
-            out.append("end of program");
-        else
-            out.append("line " + std::to_string(instruction.successor->line_number));
+    case Operands::APPEND_VARIABLE: variable(instruction.b); break;
+    case Operands::COMPARE:
+        level(instruction.a);
+        out.push_back(' ');
+        append_keyword(out, static_cast<std::uint8_t>(instruction.b));
         break;
-    case Operands::OPERATOR_R: right(); break;
-    case Operands::OPERATOR_LR:
-        left();
+    case Operands::JUMP: out.append("else -> " + std::to_string(instruction.b)); break;
+    case Operands::STATEMENT: out.append("at " + std::to_string(instruction.c)); break;
+    case Operands::RIGHT_V: variable(instruction.c); break;
+    case Operands::RIGHT_K: constant(instruction.c); break;
+    case Operands::RIGHT_D: divisor(); break;
+    case Operands::LEFT_V_RIGHT_V:
+    case Operands::LEFT_V_RIGHT_V_STORE:
+    case Operands::LEFT_V_RIGHT_V_JUMP:
+        variable(instruction.a);
         out.append(", ");
-        right();
+        variable(instruction.c);
         break;
-    case Operands::OPERATOR_R_STORE:
-        right();
-        into();
-        break;
-    case Operands::OPERATOR_LR_STORE:
-        left();
+    case Operands::LEFT_V_RIGHT_K:
+    case Operands::LEFT_V_RIGHT_K_STORE:
+    case Operands::LEFT_V_RIGHT_K_JUMP:
+        variable(instruction.a);
         out.append(", ");
-        right();
-        into();
+        constant(instruction.c);
         break;
-    case Operands::OPERATOR_R_JUMP:
-        right();
-        otherwise();
-        break;
-    case Operands::OPERATOR_LR_JUMP:
-        left();
+    case Operands::LEFT_V_RIGHT_D:
+    case Operands::LEFT_V_RIGHT_D_STORE:
+    case Operands::LEFT_V_RIGHT_D_JUMP:
+        variable(instruction.a);
         out.append(", ");
-        right();
-        otherwise();
+        divisor();
         break;
+    case Operands::RIGHT_V_STORE:
+    case Operands::RIGHT_V_JUMP: variable(instruction.c); break;
+    case Operands::RIGHT_K_STORE:
+    case Operands::RIGHT_K_JUMP: constant(instruction.c); break;
+    case Operands::RIGHT_D_STORE:
+    case Operands::RIGHT_D_JUMP: divisor(); break;
     }
+    switch (info.operands) {
+    case Operands::RIGHT_V_STORE:
+    case Operands::RIGHT_K_STORE:
+    case Operands::RIGHT_D_STORE:
+    case Operands::LEFT_V_RIGHT_V_STORE:
+    case Operands::LEFT_V_RIGHT_K_STORE:
+    case Operands::LEFT_V_RIGHT_D_STORE: into(instruction.b); break;
+    case Operands::RIGHT_V_JUMP:
+    case Operands::RIGHT_K_JUMP:
+    case Operands::RIGHT_D_JUMP:
+    case Operands::LEFT_V_RIGHT_V_JUMP:
+    case Operands::LEFT_V_RIGHT_K_JUMP:
+    case Operands::LEFT_V_RIGHT_D_JUMP: otherwise(); break;
+    default: break;
+    }
+    // The line a line program goes on to is no operand (it is the line's successor), but shown all the same.
+    if ((op == Op::NEXT_LINE || op == Op::NEXT_LINE_INTO_NEXT || op == Op::NEXT_LINE_INTO_WEND) && line != nullptr &&
+        line->next != nullptr)
+        out.append("line " + std::to_string(line->next->line_number));
     // No trailing blanks after an operation without operands.
     if (out.size() == start)
         while (!out.empty() && out.back() == ' ')
@@ -223,9 +208,10 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
     out.push_back('\n');
 }
 
-void append_code(std::string& out, const std::vector<Instruction>& code, const std::uint8_t* base) {
+void append_code(std::string& out, const std::vector<Instruction>& code, const std::uint8_t* text,
+                 const program::ProgramLine* line) {
     for (std::size_t i = 0; i < code.size(); ++i)
-        append_instruction(out, i, code[i], base);
+        append_instruction(out, i, code[i], text, line);
 }
 
 } // namespace
@@ -235,7 +221,7 @@ std::string disassemble_line(const program::ProgramLine& line, const LineProgram
     if (program == nullptr)
         out.append("       (no program: the dispatcher runs it)\n");
     else
-        append_code(out, program->code, line.token_string());
+        append_code(out, program->code, line.token_string(), &line);
     return out;
 }
 
@@ -248,7 +234,7 @@ std::string disassemble_expression(std::span<const std::uint8_t> tokens, const C
     text.push_back(0);
     std::string out = "expression: " + list_line(text.data()) + (expression.is_string ? " (string)\n" : "\n");
     // Positions are shown from the span's first byte.
-    append_code(out, expression.code, tokens.data());
+    append_code(out, expression.code, tokens.data(), nullptr);
     return out;
 }
 

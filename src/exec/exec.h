@@ -9,7 +9,6 @@
 
 namespace corvane::eval {
 struct LineProgram;
-enum class LineHandler : std::uint8_t;
 } // namespace corvane::eval
 
 #include "program/line_store.h"
@@ -82,8 +81,15 @@ const program::ProgramLine* leave_while(const program::ProgramLine* line);
 [[gnu::always_inline]] inline const program::ProgramLine* decide_while_loop(const program::ProgramLine* line, bool holds) {
     return holds ? line->next : leave_while(line);
 }
-const program::ProgramLine* run_line_handler(eval::LineHandler handler, const program::ProgramLine* line,
-                                            const std::uint8_t* position);
+// The statements that line programs hand to the executor, each given the line it stands in and the first byte of
+// its operands; each returns the line to run next (null ends the run).
+const program::ProgramLine* execute_goto(const program::ProgramLine* line, const std::uint8_t* position);
+const program::ProgramLine* execute_gosub(const program::ProgramLine* line, const std::uint8_t* position);
+const program::ProgramLine* execute_return();
+const program::ProgramLine* execute_for(const program::ProgramLine* line, const std::uint8_t* position);
+const program::ProgramLine* execute_else(const program::ProgramLine* line, const std::uint8_t* position);
+// A block "if" (no then in the line), which always moves to another line.
+const program::ProgramLine* execute_block_if(const program::ProgramLine* line, const std::uint8_t* position);
 
 // Kept under their old names for the statements outside exec/ that still use them.
 using runtime::expand_tabs;

@@ -97,10 +97,6 @@ void reset_span_caches();
 // Conditionals, jumps and subroutines. execute_if returns where dispatch goes on in the same line, or null
 // when the line ends; `next` then holds the line to run next.
 Position execute_if(const ProgramLine* line, Position position, const ProgramLine*& next);
-const ProgramLine* execute_else(const ProgramLine* line, Position position);
-const ProgramLine* execute_goto(const ProgramLine* line, Position position);
-const ProgramLine* execute_gosub(const ProgramLine* line, Position position);
-const ProgramLine* execute_return();
 // The first line defining the label named at `position` (raw bytes up to NUL, else or rem), or null.
 // `line` is the line holding the name; lookups are cached per line.
 const ProgramLine* find_label(const ProgramLine* line, Position position);
@@ -112,7 +108,6 @@ Position skip_to_else(Position position);
 int data_offset(const ProgramLine* line);
 
 // Loops.
-const ProgramLine* execute_for(const ProgramLine* line, Position position);
 const ProgramLine* execute_while(const ProgramLine* line, Position position);
 const ProgramLine* execute_repeat(const ProgramLine* line);
 const ProgramLine* execute_until(const ProgramLine* line, Position position);

@@ -234,38 +234,24 @@ namespace {
         return nullptr;
     plan.state = PlanState::PLANNED;
     plan.program = std::move(program);
-    line->plan = plan.program.get();
+    line->plan = eval::entry_of(*plan.program);
     return plan.program.get();
 }
 } // namespace
 
 const eval::LineProgram* planned_program(const ProgramLine* line) {
-    if (line->plan != nullptr)
-        return static_cast<const eval::LineProgram*>(line->plan);
     LinePlan& plan = line_plans[line->index];
+    if (line->plan != nullptr)
+        return plan.program.get();
     if (plan.state == PlanState::NONE)
         return nullptr;
     return make_plan(line, plan);
 }
 
-const ProgramLine* run_line_handler(LineHandler handler, const ProgramLine* line, Position position) {
-    switch (handler) {
-    case LineHandler::NEXT: return next_for_loop(line);
-    case LineHandler::WEND: return wend_loop();
-    case LineHandler::RETURN: return execute_return();
-    case LineHandler::GOTO: return execute_goto(line, position);
-    case LineHandler::GOSUB: return execute_gosub(line, position);
-    case LineHandler::FOR: return execute_for(line, position);
-    case LineHandler::ELSE: return execute_else(line, position);
-    case LineHandler::BLOCK_IF: {
-        const ProgramLine* next = nullptr;
-        execute_if(line, position, next); // a block if always moves to another line
-        return next;
-    }
-    case LineHandler::WHILE_ENTER: enter_while_loop(line); return line;
-    case LineHandler::WHILE_LEAVE: return leave_while(line);
-    }
-    return line->next;
+const ProgramLine* execute_block_if(const ProgramLine* line, Position position) {
+    const ProgramLine* next = nullptr;
+    execute_if(line, position, next);
+    return next;
 }
 
 } // namespace corvane::exec

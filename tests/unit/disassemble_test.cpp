@@ -2,12 +2,14 @@
 // which operands. A change in what the compiler makes of these lines shows here first.
 #include "eval/compiled.h"
 #include "eval/eval.h"
+#include "eval/opcodes.h"
 #include "exec/exec.h"
 #include "exec/exec_internal.h"
 #include "program/line_store.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -47,6 +49,22 @@ class DisassembleTest : public ::testing::Test {
         }
         exec::reset_line_plans();
     }
+    // The bytes of a line's instructions in hexadecimal, one instruction a line (empty without a program).
+    static std::string bytes_of(const eval::LineProgram* program) {
+        std::string text;
+        if (program == nullptr)
+            return text;
+        for (const eval::Instruction& instruction : program->code) {
+            const auto* byte = reinterpret_cast<const unsigned char*>(&instruction);
+            for (std::size_t i = 0; i < sizeof instruction; ++i) {
+                char digits[4];
+                std::snprintf(digits, sizeof digits, "%02x", byte[i]);
+                text += digits;
+            }
+            text += '\n';
+        }
+        return text;
+    }
     static std::string dump_of(const program::ProgramLine* line) {
         return eval::disassemble_line(*line, exec::planned_program(line));
     }
@@ -55,60 +73,61 @@ class DisassembleTest : public ::testing::Test {
 TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
     const DumpCase rows[] = {
         {"x = x + 1", "line 1: LET x%=x% + 1\n"
-                      "    0  ADD_LR_STORE             x%@1, 1 -> x%@1\n"
+                      "    0  ADD_VK_STORE             x%@1, 1 -> x%@1\n"
                       "    1  NEXT_LINE                line 2\n"},
         {"if x > 8 then y = y + 1 else y = 0", "line 2: IF x% > 8 THEN LET y%=y% + 1 ELSE LET y%=0\n"
-                                               "    0  GREATER_LR_JUMP          x%@1, 8 else -> 3\n"
-                                               "    1  ADD_LR_STORE             y%@2, 1 -> y%@2\n"
+                                               "    0  GREATER_VK_JUMP          x%@1, 8 else -> 3\n"
+                                               "    1  ADD_VK_STORE             y%@2, 1 -> y%@2\n"
                                                "    2  NEXT_LINE                line 3\n"
-                                               "    3  COPY                     0 -> y%@2\n"
+                                               "    3  COPY_CONSTANT            0 -> y%@2\n"
                                                "    4  NEXT_LINE                line 3\n"},
         {"dim a[10], sn[20]", "line 3: DIM a%[10],sn%[20]\n"
                               "       (no program: the dispatcher runs it)\n"},
         {"for i = 1 to 10 step 2", "line 4: FOR i%=1 TO 10 STEP 2\n"
-                                   "    0  HANDLER                  for at 2\n"},
+                                   "    0  FOR                      at 2\n"},
         {"a[i] = 0", "line 5: LET a%[i%]=0\n"
-                     "    0  STORE_ELEMENT_AT         0 -> a%[]@3 index i%@5\n"
+                     "    0  STORE_CONSTANT_AT        0 -> a%[]@3 index i%@5\n"
                      "    1  NEXT_LINE                line 6\n"},
         {"a[j + 1] = a[j]", "line 6: LET a%[j% + 1]=a%[j%]\n"
-                            "    0  ADD_LR                   j%@6, 1\n"
+                            "    0  ADD_VK                   j%@6, 1\n"
                             "    1  CHECK_INDEX              a%[]@3\n"
                             "    2  LOAD_ELEMENT_AT          a%[]@3 index j%@6\n"
                             "    3  STORE_ELEMENT            a%[]@3\n"
                             "    4  NEXT_LINE                line 7\n"},
         {"n = sn[sp] * 2", "line 7: LET n%=sn%[sp%] * 2\n"
                            "    0  LOAD_ELEMENT_AT          sn%[]@4 index sp%@8\n"
-                           "    1  MULTIPLY_R_STORE         2 -> n%@7\n"
-                           "    2  NEXT_LINE                line 8\n"},
+                           "    1  MULTIPLY_K_STORE         2 -> n%@7\n"
+                           "    2  NEXT_LINE_INTO_NEXT      line 8\n"},
         {"next", "line 8: NEXT \n"
                  "    0  NEXT\n"},
         {"while a[j] > v", "line 9: WHILE a%[j%] > v%\n"
                            "    0  WHILE_ENTER\n"
                            "    1  LOAD_ELEMENT_AT          a%[]@3 index j%@6\n"
-                           "    2  GREATER_R_JUMP           v%@9 else -> 4\n"
+                           "    2  GREATER_V_JUMP           v%@9 else -> 4\n"
                            "    3  NEXT_LINE                line 10\n"
                            "    4  WHILE_LEAVE\n"},
         {"j = j - 1", "line 10: LET j%=j% - 1\n"
-                      "    0  SUBTRACT_LR_STORE        j%@6, 1 -> j%@6\n"
-                      "    1  NEXT_LINE                line 11\n"},
+                      "    0  SUBTRACT_VK_STORE        j%@6, 1 -> j%@6\n"
+                      "    1  NEXT_LINE_INTO_WEND      line 11\n"},
         {"wend", "line 11: WEND \n"
                  "    0  WEND\n"},
         {"t = (i * j) mod 17", "line 12: LET t%=(i% * j%) MOD 17\n"
-                               "    0  MULTIPLY_LR              i%@5, j%@6\n"
-                               "    1  MOD_BY_CONSTANT_R_STORE  17 -> t%@10\n"
+                               "    0  MULTIPLY_VV              i%@5, j%@6\n"
+                               "    1  MOD_BY_CONSTANT_K_STORE  17 -> t%@10\n"
                                "    2  NEXT_LINE                line 13\n"},
         {"s$ = s$ + chr$(97 + i)", "line 13: LET s$=s$ + CHR$( 97 + i%)\n"
-                                   "    0  ADD_LR                   97, i%@5\n"
-                                   "    1  STR_RIGHT_NATIVE         chr$( level 1 numbers 1\n"
-                                   "    2  STR_APPEND_VAR           s$@11\n"
-                                   "    3  NEXT_LINE                line 14\n"},
+                                   "    0  CONST                    97\n"
+                                   "    1  ADD_V                    i%@5\n"
+                                   "    2  STR_RIGHT_NATIVE         chr$( level 1 numbers 1\n"
+                                   "    3  STR_APPEND_VAR           s$@11\n"
+                                   "    4  NEXT_LINE                line 14\n"},
         {"t$ = \"<\" + s$ + \">\"", "line 14: LET t$=\"<\" + s$ + \">\"\n"
                                     "    0  STR_SET_LITERAL          level 1 \"<\"\n"
                                     "    1  STR_RIGHT_VAR            level 1 s$@11\n"
                                     "    2  STR_APPEND               level 1\n"
                                     "    3  STR_RIGHT_LITERAL        level 1 \">\"\n"
                                     "    4  STR_APPEND               level 1\n"
-                                    "    5  STORE_CONVERTED          t$@12 from string\n"
+                                    "    5  STORE_CONVERTED_TEXT     t$@12\n"
                                     "    6  NEXT_LINE                line 15\n"},
         {"if t$ == \"abc\" then goto done", "line 15: IF t$ == \"abc\" THEN GOTO done\n"
                                             "    0  STR_SET_VAR              level 1 t$@12\n"
@@ -116,7 +135,7 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                             "    2  STR_COMPARE              level 1 ==\n"
                                             "    3  STR_VALUE                level 1\n"
                                             "    4  JUMP_IF_FALSE            else -> 6\n"
-                                            "    5  HANDLER                  goto at 13\n"
+                                            "    5  GOTO                     at 13\n"
                                             "    6  NEXT_LINE                line 16\n"},
         {"k = pos(s$, \"xyz\") + length(t$)", "line 16: LET k%= POS( s$,\"xyz\") + LENGTH( t$)\n"
                                               "    0  STR_ARG_VAR              level 1 argument 0 s$@11\n"
@@ -128,13 +147,16 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                               "    6  STORE_NUMBER             k%@13\n"
                                               "    7  NEXT_LINE                line 17\n"},
         {"e = eof(1) + x", "line 17: LET e%= EOF( 1) + x%\n"
-                           "    0  CALL_NUMBER              eof( level 1 at 7\n"
-                           "    1  ADD_R_STORE              x%@1 -> e%@14\n"
+                           "    0  CALL_NUMBER              eof( level 1 at 7 to 18\n"
+                           "    1  ADD_V_STORE              x%@1 -> e%@14\n"
                            "    2  NEXT_LINE                line 18\n"},
         {"done: gosub done", "line 18: DONE: GOSUB done\n"
-                             "    0  HANDLER                  gosub at 8\n"},
+                             "    0  GOSUB                    at 8\n"},
         {"print x; s$", "line 19: PRINT x%;s$\n"
                         "       (no program: the dispatcher runs it)\n"},
+        {"u = u + x", "line 20: LET u%=u% + x%\n"
+                      "    0  ADD_VV_STORE             u%@15, x%@1 -> u%@15\n"
+                      "    1  LAST_LINE_DONE\n"},
     };
     std::vector<const char*> sources;
     for (const DumpCase& row : rows)
@@ -155,8 +177,8 @@ TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
     load({"x = 1", "s$ = \"\"", "d[1] = 0"});
     const DumpCase rows[] = {
         {"(x + 1) * 3 - d[x]", "expression: (x% + 1) * 3 - d%[x%]\n"
-                               "    0  ADD_LR                   x%@1, 1\n"
-                               "    1  MULTIPLY_R               3\n"
+                               "    0  ADD_VK                   x%@1, 1\n"
+                               "    1  MULTIPLY_K               3\n"
                                "    2  LOAD_ELEMENT_AT          d%[]@3 index x%@1\n"
                                "    3  SUBTRACT\n"
                                "    4  END\n"},
@@ -167,11 +189,11 @@ TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
                                    "    3  STR_SET_NATIVE           mid$( level 1 numbers 2\n"
                                    "    4  STR_RIGHT_LITERAL        level 1 \"!\"\n"
                                    "    5  STR_APPEND               level 1\n"
-                                   "    6  END\n"},
+                                   "    6  END_TEXT\n"},
         {"-x shl 2 <= not x", "expression: - x% SHL 2 <= NOT x%\n"
                               "    0  LOAD                     x%@1\n"
                               "    1  NEGATE\n"
-                              "    2  SHL_R                    2\n"
+                              "    2  SHL_K                    2\n"
                               "    3  LOAD                     x%@1\n"
                               "    4  NOT\n"
                               "    5  LESS_EQUAL\n"
@@ -186,6 +208,25 @@ TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
         const eval::CompiledExpression* compiled = eval::find_compiled(expression);
         EXPECT_EQ(compiled == nullptr ? std::string() : eval::disassemble_expression(expression, *compiled), row.dump);
         eval::forget_compiled(); // the next row's tokens may lie at the same address
+    }
+}
+
+// A line's instructions stay as they were compiled while the program runs: after loops, a subroutine and a while
+// whose "wend" goes straight back into its condition, every line's program equals a fresh compilation of it.
+TEST_F(DisassembleTest, RunningLeavesEveryInstructionAsCompiled) {
+    load({"s = 0", "for i = 1 to 3", "j = 0", "while j < i", "j = j + 1", "wend", "gosub add", "next", "end",
+          "add: s = s + j", "return"});
+    exec::execute_program();
+    const std::uint16_t s = variables::find_variable("s", variables::SlotType::NUMBER) & 0x7FFF;
+    ASSERT_EQ(variables::variable_table[s].number, 6) << "the program ran to its end";
+    std::vector<std::string> after_run;
+    for (const program::ProgramLine* line = program::first_line; line != nullptr; line = line->next)
+        after_run.push_back(bytes_of(exec::planned_program(line)));
+    exec::reset_line_plans();
+    std::size_t number = 0;
+    for (const program::ProgramLine* line = program::first_line; line != nullptr; line = line->next, ++number) {
+        SCOPED_TRACE(tokenizer::list_line(line->token_string()));
+        EXPECT_EQ(after_run[number], bytes_of(exec::planned_program(line)));
     }
 }
 
