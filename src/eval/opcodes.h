@@ -3,6 +3,7 @@
 // builder's encoding of operands and the disassembler's names and operand printing; only the files of eval/
 // include it.
 #pragma once
+#include <array>
 #include "program/line_store.h"
 #include "program/variables.h"
 
@@ -242,12 +243,23 @@ inline constexpr const OpInfo& op_info(Op op) {
 }
 inline constexpr std::size_t OP_COUNT = sizeof OP_INFO / sizeof OP_INFO[0];
 
+inline constexpr std::size_t OPERANDS_COUNT = static_cast<std::size_t>(Operands::LEFT_V_RIGHT_D_JUMP) + 1;
+
+// Every operator form by its family and its operands, made at compile time: the translation asks for forms
+// once for every operator it fuses, so a search through the table each time would cost a line its share.
+inline constexpr auto OPERATOR_FORMS = [] {
+    std::array<std::array<Op, OPERANDS_COUNT>, OP_COUNT> forms{};
+    for (auto& row : forms)
+        row.fill(Op::END);
+    for (std::size_t i = OP_COUNT; i-- > 0;) // the first row of a family and format wins
+        forms[static_cast<std::size_t>(OP_INFO[i].family)][static_cast<std::size_t>(OP_INFO[i].operands)] =
+            static_cast<Op>(i);
+    return forms;
+}();
+
 // The form of operator `family` whose operands have `format`, or END when the operator has no such form.
 constexpr Op operator_op(Op family, Operands format) {
-    for (std::size_t i = 0; i < OP_COUNT; ++i)
-        if (OP_INFO[i].family == family && OP_INFO[i].operands == format)
-            return static_cast<Op>(i);
-    return Op::END;
+    return OPERATOR_FORMS[static_cast<std::size_t>(family)][static_cast<std::size_t>(format)];
 }
 static_assert(operator_op(Op::ADD, Operands::RIGHT_K_STORE) == Op::ADD_K_STORE, "forms are found by their operands");
 
