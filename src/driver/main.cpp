@@ -1,5 +1,6 @@
 // driver/main.cpp: the entry: command line, the source file, and the chosen mode.
 #include "base/report.h"
+#include "driver/check.h"
 #include "driver/driver.h"
 #include "driver/output_file.h"
 #include "driver/run.h"
@@ -118,9 +119,12 @@ int run(int argc, char** argv) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--help") == 0) {
             write_usage(stdout);
-            std::printf("         -t Write the program image to file.out\n");
+            std::printf("         -t Write the program image to file.out\n"
+                        "         --check file.bas... Report mistakes without running the programs\n");
             return 0;
         }
+        if (std::strcmp(argument, "--check") == 0)
+            return check::check_files({argv + i + 1, static_cast<std::size_t>(argc - i - 1)});
         if (std::strcmp(argument, "--version") == 0) {
             std::printf("Corvane %s\n", CORVANE_VERSION);
             return 0;

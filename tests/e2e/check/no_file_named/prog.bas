@@ -1,0 +1,1 @@
+' --check with no file names is the usage mistake; this program is not read
