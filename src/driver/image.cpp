@@ -63,7 +63,7 @@ void write_image(std::string_view file_name) {
         fail_write();
     count += static_cast<std::uint32_t>(sizeof table);
     for (const ProgramLine* line = first_line; line != nullptr; line = line->next)
-        count += static_cast<std::uint32_t>(write_image_record(file, line->token_string(), line->tokens.size() - 1));
+        count += static_cast<std::uint32_t>(write_image_record(file, line->token_string(), line->token_size - 1u));
     const std::uint8_t closing[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
                                      static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
     // A buffered stream reports a full disk only when it writes out; a file that did not reach the disk

@@ -716,6 +716,45 @@ const void* const* runner_addresses() {
     return operation_addresses;
 }
 
+// The line programs of a run, handed out in order from blocks that are freed all together: a program costs its
+// header and its instructions, with no allocator overhead of its own.
+class ProgramBlocks {
+  public:
+    void* take(std::size_t size) {
+        static_assert(alignof(LineProgram) <= alignof(std::max_align_t));
+        std::size_t start = (used_ + alignof(Instruction) - 1) & ~(alignof(Instruction) - 1);
+        if (blocks_.empty() || start + size > block_size_) {
+            // Blocks grow from a small first one, so that a short program touches little memory.
+            if (!blocks_.empty() && block_size_ < LARGEST_BLOCK)
+                block_size_ *= 2;
+            if (block_size_ < size)
+                block_size_ = size;
+            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[block_size_]));
+            start = 0;
+        }
+        used_ = start + size;
+        return blocks_.back().get() + start;
+    }
+    void clear() {
+        blocks_.clear();
+        used_ = 0;
+        block_size_ = FIRST_BLOCK;
+    }
+
+  private:
+    static constexpr std::size_t FIRST_BLOCK = 1024;
+    static constexpr std::size_t LARGEST_BLOCK = 64 * 1024;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::size_t used_ = 0;
+    std::size_t block_size_ = FIRST_BLOCK;
+};
+ProgramBlocks program_blocks;
+
+// The entries of a line not planned yet and of a line without a program (see unplanned_entry): one instruction
+// each, its address filled in on first use.
+Instruction unplanned_code;
+Instruction dispatched_code;
+
 // The divisors of "mod" by a constant, one entry each, found through a small map by the divisor.
 std::vector<Divisor> divisor_table;
 std::vector<std::pair<std::int32_t, std::int32_t>> divisor_index; // divisor, entry; sorted by divisor
@@ -1066,7 +1105,7 @@ namespace {
 // without one, which the executor dispatches.
 [[gnu::noinline]] const Instruction* first_step(const program::ProgramLine* line) {
     const LineProgram* program = exec::planned_program(line);
-    return program == nullptr ? nullptr : program->code.data();
+    return program == nullptr ? nullptr : program->code();
 }
 
 // Runs an expression (`line` null; its offsets count from `text`), or line programs one after another from
@@ -1118,13 +1157,6 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
         here = next;                                                                                                   \
         LINE_SERVICE(next);                                                                                            \
         code = static_cast<const Instruction*>(next->plan);                                                            \
-        if (code == nullptr) [[unlikely]] {                                                                            \
-            code = first_step(next);                                                                                   \
-            if (code == nullptr) {                                                                                     \
-                *line = next;                                                                                          \
-                return 0;                                                                                              \
-            }                                                                                                          \
-        }                                                                                                              \
         ip = code;                                                                                                     \
         sp = stack;                                                                                                    \
         DISPATCH();                                                                                                    \
@@ -1138,7 +1170,7 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
         if (!runtime::while_stack.empty()) {                                                                           \
             next = runtime::while_stack.top();                                                                         \
             const auto* first = static_cast<const Instruction*>(next->plan);                                           \
-            if (first != nullptr && first->run == &&run_WHILE_ENTER) {                                                 \
+            if (first->run == &&run_WHILE_ENTER) {                                                                     \
                 here = next;                                                                                           \
                 LINE_SERVICE(next);                                                                                    \
                 code = first;                                                                                          \
@@ -1462,6 +1494,17 @@ run_NEXT_LINE:
 run_LAST_LINE_DONE:
     *line = nullptr;
     return 0;
+run_PLAN_LINE:
+    code = first_step(here);
+    if (code == nullptr) {
+        *line = here;
+        return 0;
+    }
+    ip = code;
+    DISPATCH();
+run_DISPATCH_LINE:
+    *line = here;
+    return 0;
 run_NEXT_LINE_INTO_NEXT:
     // The line after this one is a "next" line: it becomes the current line and is serviced as always, and
     // its loop step runs here.
@@ -1579,24 +1622,46 @@ Op step_into(const program::ProgramLine* successor) {
 }
 } // namespace
 
-LineProgram* LineProgramBuilder::finish(const program::ProgramLine* line) {
+const LineProgram* LineProgramBuilder::finish(const program::ProgramLine* line) {
     const Op into = step_into(line->next);
     for (Draft& draft : parts_->code)
         if (draft.op == Op::NEXT_LINE)
             draft.op = into;
     fuse_statements(parts_->code);
-    auto* program = new LineProgram{encode(parts_->code, line->token_string())};
+    const std::vector<Instruction> code = encode(parts_->code, line->token_string());
+    void* block = program_blocks.take(sizeof(LineProgram) + code.size() * sizeof(Instruction));
+    auto* program = new (block) LineProgram;
+    program->count = static_cast<std::uint32_t>(code.size());
+    auto* instructions = reinterpret_cast<Instruction*>(program + 1);
+    for (std::size_t i = 0; i < code.size(); ++i)
+        new (instructions + i) Instruction(code[i]);
     parts_->code.clear();
     parts_->depth = 0;
     return program;
 }
 
-const void* entry_of(const LineProgram& program) { return program.code.data(); }
+const void* entry_of(const LineProgram& program) { return program.code(); }
 
-void LineProgramDeleter::operator()(LineProgram* program) const { delete program; }
+const void* unplanned_entry() {
+    if (unplanned_code.run == nullptr)
+        unplanned_code.run = runner_addresses()[static_cast<std::size_t>(Op::PLAN_LINE)];
+    return &unplanned_code;
+}
+
+const void* dispatched_entry() {
+    if (dispatched_code.run == nullptr)
+        dispatched_code.run = runner_addresses()[static_cast<std::size_t>(Op::DISPATCH_LINE)];
+    return &dispatched_code;
+}
+
+const LineProgram* program_at(const void* entry) {
+    return reinterpret_cast<const LineProgram*>(static_cast<const Instruction*>(entry)) - 1;
+}
+
+void forget_line_programs() { program_blocks.clear(); }
 
 const program::ProgramLine* run_lines(const program::ProgramLine* line, const LineProgram* program) {
-    execute(program->code.data(), nullptr, &line);
+    execute(program->code(), nullptr, &line);
     return line;
 }
 

@@ -61,8 +61,8 @@ class LineProgramBuilder {
     void handler(LineHandler handler, const std::uint8_t* position = nullptr);
     // The line ends; its successor runs next.
     void next_line();
-    // The finished program of `line`; the builder is empty afterwards.
-    LineProgram* finish(const program::ProgramLine* line);
+    // The finished program of `line`, kept until forget_line_programs; the builder is empty afterwards.
+    const LineProgram* finish(const program::ProgramLine* line);
 
   private:
     struct Parts;
@@ -74,13 +74,16 @@ class LineProgramBuilder {
 // per-line service done. Null ends the run.
 const program::ProgramLine* run_lines(const program::ProgramLine* line, const LineProgram* program);
 
-// Where the runner enters `program`: kept on its line (ProgramLine::plan), so that the line before finds it at once.
+// What ProgramLine::plan holds while a program runs: the entry of the line's program (entry_of), the entry of a
+// line not planned yet (the runner plans it on its first run) or of a line without a program (the runner hands
+// it to the dispatcher). The line before a line and every jump go on through it at once.
 const void* entry_of(const LineProgram& program);
-
-// Releases a program made by LineProgramBuilder::finish.
-struct LineProgramDeleter {
-    void operator()(LineProgram* program) const;
-};
+const void* unplanned_entry();
+const void* dispatched_entry();
+// The program whose entry_of is `entry`.
+const LineProgram* program_at(const void* entry);
+// Drops every line program; the lines' plans must be set anew before a run.
+void forget_line_programs();
 
 // The compiled form as text, for reading (CORVANE_DUMP) and for tests: the listing, then one instruction per line
 // (its index, its operation, its operands by meaning: variables as name and slot, constants, literals, jump

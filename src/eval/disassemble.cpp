@@ -208,9 +208,9 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
     out.push_back('\n');
 }
 
-void append_code(std::string& out, const std::vector<Instruction>& code, const std::uint8_t* text,
+void append_code(std::string& out, const Instruction* code, std::size_t count, const std::uint8_t* text,
                  const program::ProgramLine* line) {
-    for (std::size_t i = 0; i < code.size(); ++i)
+    for (std::size_t i = 0; i < count; ++i)
         append_instruction(out, i, code[i], text, line);
 }
 
@@ -221,7 +221,7 @@ std::string disassemble_line(const program::ProgramLine& line, const LineProgram
     if (program == nullptr)
         out.append("       (no program: the dispatcher runs it)\n");
     else
-        append_code(out, program->code, line.token_string(), &line);
+        append_code(out, program->code(), program->count, line.token_string(), &line);
     return out;
 }
 
@@ -234,7 +234,7 @@ std::string disassemble_expression(std::span<const std::uint8_t> tokens, const C
     text.push_back(0);
     std::string out = "expression: " + list_line(text.data()) + (expression.is_string ? " (string)\n" : "\n");
     // Positions are shown from the span's first byte.
-    append_code(out, expression.code, tokens.data(), nullptr);
+    append_code(out, expression.code.data(), expression.code.size(), tokens.data(), nullptr);
     return out;
 }
 

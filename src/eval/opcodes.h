@@ -201,6 +201,8 @@ inline constexpr int VARIES = -1;
     X(NEXT_LINE_INTO_NEXT, NONE, 0, 0, END)            /* the same when that line is a "next": its step runs here */   \
     X(NEXT_LINE_INTO_WEND, NONE, 0, 0, END)            /* the same for a "wend" line */                                \
     X(LAST_LINE_DONE, NONE, 0, 0, END)                 /* the last line is done: the run ends */                       \
+    X(PLAN_LINE, NONE, 0, 0, END)                      /* a line not planned yet: plan it, run or dispatch it */        \
+    X(DISPATCH_LINE, NONE, 0, 0, END)                  /* a line without a program: the dispatcher runs it */           \
     X(END, NONE, 0, 0, END)                            /* an expression is done: its number is on top */               \
     X(END_TEXT, NONE, 0, 0, END)                       /* a string expression is done: its text is level 1's */        \
     CORVANE_ARITHMETIC_FORMS(X, ADD)                                                                                   \
@@ -283,9 +285,13 @@ struct CompiledExpression {
     bool is_string = false;
 };
 
-// A line program: the instructions of one line; offsets count from the line's first byte.
+// A line program: this header, then the instructions of one line in the same block of memory; offsets count
+// from the line's first byte.
 struct LineProgram {
-    std::vector<Instruction> code;
+    std::uint32_t count = 0; // instructions
+    std::uint32_t unused = 0;
+    const Instruction* code() const { return reinterpret_cast<const Instruction*>(this + 1); }
 };
+static_assert(sizeof(LineProgram) % alignof(Instruction) == 0, "the instructions follow the header aligned");
 
 } // namespace corvane::eval

@@ -88,6 +88,27 @@ void reset_line_plans();
 // The statements of one line, from the dispatch table, after the per-line service step.
 const ProgramLine* dispatch_line(const ProgramLine* line);
 
+// What the statements of a line learn about it on their first run (flow.cpp, loops.cpp): a record made for a line
+// when one of its statements first needs it, so that a line none of them needs costs only its place in the table
+// of records. A record stays where it is for the run.
+extern const ProgramLine* const UNKNOWN_LINE; // a line reference not computed yet
+struct LineRecord {
+    const ProgramLine* block_if_exit = UNKNOWN_LINE;   // where a false block if on this line continues
+    const ProgramLine* block_else_exit = UNKNOWN_LINE; // where a block else on this line continues
+    const ProgramLine* jump_target = UNKNOWN_LINE;     // the line found for the label named at jump_offset
+    const ProgramLine* wend_line = UNKNOWN_LINE;       // the "wend" that ends a false "while" on this line, or null
+    const ProgramLine* break_line = UNKNOWN_LINE;      // the closing line a "break" on this line leaves through
+    std::uint32_t jump_offset = 0;
+    int data_offset = -2; // -2 not yet scanned, -1 no data token
+    std::int8_t block_if_class = -1;
+};
+extern std::vector<LineRecord*> line_records; // by line index; null until made
+LineRecord& make_line_record(const ProgramLine* line);
+inline LineRecord& record_of(const ProgramLine* line) {
+    LineRecord* record = line_records[line->index];
+    return record != nullptr ? *record : make_line_record(line);
+}
+
 // Run state set up by execute_program: the loop and flow searches, data pointer, side tables.
 void reset_flow_state();
 void reset_loop_state();

@@ -7,6 +7,7 @@
 #include "runtime/stacks.h"
 
 #include <array>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,27 +18,13 @@ namespace {
 using namespace tokenizer;
 using eval::ErrorCode;
 
-// Marks a cached line reference that has not been computed yet.
-const ProgramLine unknown_line;
-const ProgramLine* const UNKNOWN = &unknown_line;
-
-struct LineCache {
-    const ProgramLine* block_if_exit = UNKNOWN;   // where a false block if on this line continues
-    const ProgramLine* block_else_exit = UNKNOWN; // where a block else on this line continues
-    const ProgramLine* jump_target = UNKNOWN;     // the line found for the label named at jump_offset
-    std::uint32_t jump_offset = 0;
-    int data_offset = -2; // -2 not yet scanned, -1 no data token
-    std::int8_t block_if_class = -1;
-};
-
-std::vector<LineCache> line_caches;
 // The first line defining each label, built on the first lookup.
 std::unordered_map<std::string_view, const ProgramLine*> label_index;
 bool label_index_built = false;
 
-LineCache& cache_of(const ProgramLine* line) {
-    return line_caches[line->index];
-}
+// The records of the run, made on first use; the deque keeps each where it is while others are added.
+std::deque<LineRecord> records;
+const ProgramLine unknown_line;
 
 void build_label_index() {
     label_index.clear();
@@ -97,15 +84,25 @@ const ProgramLine* search_block_else_exit(const ProgramLine* line) {
 
 } // namespace
 
+const ProgramLine* const UNKNOWN_LINE = &unknown_line;
+std::vector<LineRecord*> line_records;
+
+LineRecord& make_line_record(const ProgramLine* line) {
+    records.emplace_back();
+    line_records[line->index] = &records.back();
+    return records.back();
+}
+
 void reset_flow_state() {
     label_index.clear();
     label_index_built = false;
     const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
-    line_caches.assign(count, LineCache{});
+    line_records.assign(count, nullptr);
+    records.clear();
 }
 
 int is_block_if(const ProgramLine* line) {
-    LineCache& cache = cache_of(line);
+    LineRecord& cache = record_of(line);
     if (cache.block_if_class >= 0)
         return cache.block_if_class;
     int result = 0;
@@ -132,7 +129,7 @@ Position skip_to_else(Position position) {
 }
 
 int data_offset(const ProgramLine* line) {
-    LineCache& cache = cache_of(line);
+    LineRecord& cache = record_of(line);
     if (cache.data_offset != -2)
         return cache.data_offset;
     int result = -1;
@@ -148,9 +145,9 @@ int data_offset(const ProgramLine* line) {
 }
 
 const ProgramLine* find_label(const ProgramLine* line, Position position) {
-    LineCache& cache = cache_of(line);
+    LineRecord& cache = record_of(line);
     const auto offset = static_cast<std::uint32_t>(position - line->token_string());
-    if (cache.jump_target != UNKNOWN && cache.jump_offset == offset)
+    if (cache.jump_target != UNKNOWN_LINE && cache.jump_offset == offset)
         return cache.jump_target;
     const ProgramLine* target = lookup_label(position);
     cache.jump_target = target;
@@ -176,8 +173,8 @@ Position execute_if(const ProgramLine* line, Position position, const ProgramLin
         next = line->next;
         return nullptr;
     }
-    LineCache& cache = cache_of(line);
-    if (cache.block_if_exit == UNKNOWN)
+    LineRecord& cache = record_of(line);
+    if (cache.block_if_exit == UNKNOWN_LINE)
         cache.block_if_exit = search_block_if_exit(line);
     next = cache.block_if_exit;
     return nullptr;
@@ -186,8 +183,8 @@ Position execute_if(const ProgramLine* line, Position position, const ProgramLin
 const ProgramLine* execute_else(const ProgramLine* line, Position position) {
     if (*position != 0 && *position != TOKEN_REM)
         return line->next; // the end of the then-part of a single-line if
-    LineCache& cache = cache_of(line);
-    if (cache.block_else_exit == UNKNOWN)
+    LineRecord& cache = record_of(line);
+    if (cache.block_else_exit == UNKNOWN_LINE)
         cache.block_else_exit = search_block_else_exit(line);
     return cache.block_else_exit;
 }

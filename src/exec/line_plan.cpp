@@ -9,7 +9,6 @@
 // walk, has no plan and is dispatched as always.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "eval/compiled.h"
@@ -25,13 +24,6 @@ using eval::LineHandler;
 using eval::LineProgram;
 using eval::LineProgramBuilder;
 using variables::SlotType;
-
-enum class PlanState : std::uint8_t { UNKNOWN, NONE, PLANNED };
-struct LinePlan {
-    PlanState state = PlanState::UNKNOWN;
-    std::unique_ptr<LineProgram, eval::LineProgramDeleter> program;
-};
-std::vector<LinePlan> line_plans;
 
 class Planner {
   public:
@@ -209,43 +201,38 @@ class Planner {
 } // namespace
 
 void reset_line_plans() {
-    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
-    line_plans.clear();
-    line_plans.resize(count);
+    eval::forget_line_programs();
+    const void* unplanned = eval::unplanned_entry();
     for (const ProgramLine* line = program::first_line; line != nullptr; line = line->next)
-        line->plan = nullptr;
+        line->plan = unplanned;
 }
 
 namespace {
 // Makes the plan of a line seen for the first time; kept apart from the lookup, which runs for every
 // dispatched line.
-[[gnu::noinline]] const eval::LineProgram* make_plan(const ProgramLine* line, LinePlan& plan) {
+[[gnu::noinline]] const eval::LineProgram* make_plan(const ProgramLine* line) {
     static const bool disabled = std::getenv("CORVANE_WALK") != nullptr;
-    plan.state = PlanState::NONE;
+    line->plan = eval::dispatched_entry();
     if (disabled)
         return nullptr;
     LineProgramBuilder builder;
     Planner planner(builder);
     const bool planned = planner.line(line->token_string() + 1);
-    std::unique_ptr<LineProgram, eval::LineProgramDeleter> program(builder.finish(line));
+    const LineProgram* program = planned ? builder.finish(line) : nullptr;
     if (eval::dump_requested()) [[unlikely]]
-        std::fputs(eval::disassemble_line(*line, planned ? program.get() : nullptr).c_str(), stderr);
-    if (!planned)
-        return nullptr;
-    plan.state = PlanState::PLANNED;
-    plan.program = std::move(program);
-    line->plan = eval::entry_of(*plan.program);
-    return plan.program.get();
+        std::fputs(eval::disassemble_line(*line, program).c_str(), stderr);
+    if (program != nullptr)
+        line->plan = eval::entry_of(*program);
+    return program;
 }
 } // namespace
 
 const eval::LineProgram* planned_program(const ProgramLine* line) {
-    LinePlan& plan = line_plans[line->index];
-    if (line->plan != nullptr)
-        return plan.program.get();
-    if (plan.state == PlanState::NONE)
+    if (line->plan == eval::dispatched_entry())
         return nullptr;
-    return make_plan(line, plan);
+    if (line->plan == nullptr || line->plan == eval::unplanned_entry())
+        return make_plan(line);
+    return eval::program_at(line->plan);
 }
 
 const ProgramLine* execute_block_if(const ProgramLine* line, Position position) {

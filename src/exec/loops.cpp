@@ -22,15 +22,6 @@ using runtime::repeat_stack;
 using runtime::while_stack;
 using variables::SlotType;
 
-const ProgramLine unknown_line;
-const ProgramLine* const UNKNOWN = &unknown_line;
-
-struct LoopCache {
-    const ProgramLine* wend_line = UNKNOWN;  // the "wend" that ends a false "while" on this line, or null
-    const ProgramLine* break_line = UNKNOWN; // the closing line a "break" on this line leaves through, or null
-};
-std::vector<LoopCache> loop_caches;
-
 constexpr std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
@@ -75,10 +66,7 @@ std::int32_t& loop_cell(const ForEntry& entry) {
 
 } // namespace
 
-void reset_loop_state() {
-    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
-    loop_caches.assign(count, LoopCache{});
-}
+void reset_loop_state() {} // the loop statements' records are the lines' records (reset_flow_state)
 
 const ProgramLine* execute_for(const ProgramLine* line, Position position) {
     for_stack.ensure_room();
@@ -134,8 +122,8 @@ void push_while(const ProgramLine* line) {
     while_stack.push(line);
 }
 const ProgramLine* leave_while(const ProgramLine* line) {
-    LoopCache& cache = loop_caches[line->index];
-    if (cache.wend_line == UNKNOWN)
+    LineRecord& cache = record_of(line);
+    if (cache.wend_line == UNKNOWN_LINE)
         cache.wend_line = search_wend(line);
     if (cache.wend_line == nullptr)
         return nullptr; // no matching wend: the run ends
@@ -170,8 +158,8 @@ const ProgramLine* execute_until(const ProgramLine* line, Position position) {
 }
 
 const ProgramLine* execute_break(const ProgramLine* line) {
-    LoopCache& cache = loop_caches[line->index];
-    if (cache.break_line == UNKNOWN)
+    LineRecord& cache = record_of(line);
+    if (cache.break_line == UNKNOWN_LINE)
         cache.break_line = search_closing_line(line);
     const ProgramLine* closing = cache.break_line;
     if (closing == nullptr)

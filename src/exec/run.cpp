@@ -22,39 +22,54 @@ namespace {
 using namespace tokenizer;
 using eval::ErrorCode;
 
-// Where the cuts made in one line end, by the offset at which they start. A line has few such places (a
-// condition and the assignment after its then, the three expressions of a for); a fourth replaces the
-// oldest entry, so such a line still gives the right answer, only the walk is made again.
-struct SpanEntry {
-    std::uint32_t start = UINT32_MAX;
-    std::uint32_t end = 0;
-    std::uint16_t stops = 0; // the stop bytes, or SKIP_TO_ELSE
+// Where the cuts made in the program text end, by the address at which they start and the kind of cut (its stop
+// bytes, SKIP_TO_ELSE or ARGUMENT): an open-addressed table that doubles when half full. Only places that a
+// statement really cuts take room; a line that runs as a line program takes none.
+constexpr std::uint16_t SKIP_TO_ELSE = 0xFFFF;
+constexpr std::uint16_t ARGUMENT = 0xFFFE; // extract_argument
+struct CutEntry {
+    Position start = nullptr;
+    Position end = nullptr;
+    std::uint16_t kind = 0;
     eval::ExpressionMemo memo;
 };
-struct SpanCache {
-    std::array<SpanEntry, 3> entries;
-    std::uint8_t next_free = 0;
-};
-constexpr std::uint16_t SKIP_TO_ELSE = 0xFFFF;
-std::vector<SpanCache> span_caches;
+std::vector<CutEntry> cut_table;
+std::size_t cut_count = 0;
 
-template <typename Walk> SpanEntry& cached_entry(Position position, std::uint16_t stops, Walk walk) {
-    const ProgramLine* line = eval::current_line;
-    assert(line != nullptr && "a statement runs only within the current line");
-    const std::uint8_t* base = line->token_string();
-    const auto offset = static_cast<std::uint32_t>(position - base);
-    SpanCache& cache = span_caches[line->index];
-    for (SpanEntry& entry : cache.entries) {
-        if (entry.start == offset && entry.stops == stops)
-            return entry;
+std::size_t cut_home(Position start, std::uint16_t kind, std::size_t mask) {
+    const auto key = reinterpret_cast<std::uintptr_t>(start) ^ (static_cast<std::uintptr_t>(kind) << 48);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 24) & mask;
+}
+
+// Doubles the table, keeping every entry.
+void grow_cut_table() {
+    std::vector<CutEntry> old(std::max<std::size_t>(64, 2 * cut_table.size()));
+    old.swap(cut_table);
+    const std::size_t mask = cut_table.size() - 1;
+    for (const CutEntry& entry : old) {
+        if (entry.start == nullptr)
+            continue;
+        std::size_t k = cut_home(entry.start, entry.kind, mask);
+        while (cut_table[k].start != nullptr)
+            k = (k + 1) & mask;
+        cut_table[k] = entry;
     }
-    Position end = walk();
-    SpanEntry& entry = cache.entries[cache.next_free];
-    cache.next_free = static_cast<std::uint8_t>((cache.next_free + 1) % cache.entries.size());
-    entry = SpanEntry{};
-    entry.start = offset;
-    entry.end = static_cast<std::uint32_t>(end - base);
-    entry.stops = stops;
+}
+
+// The entry of the cut of `kind` at `start`; `walk` finds where it ends the first time. Valid until the next cut.
+template <typename Walk> CutEntry& cut_entry(Position start, std::uint16_t kind, Walk walk) {
+    if (2 * (cut_count + 1) > cut_table.size())
+        grow_cut_table();
+    const std::size_t mask = cut_table.size() - 1;
+    std::size_t i = cut_home(start, kind, mask);
+    for (; cut_table[i].start != nullptr; i = (i + 1) & mask)
+        if (cut_table[i].start == start && cut_table[i].kind == kind)
+            return cut_table[i];
+    ++cut_count;
+    CutEntry& entry = cut_table[i];
+    entry.start = start;
+    entry.kind = kind;
+    entry.end = walk();
     return entry;
 }
 
@@ -127,76 +142,24 @@ const ProgramLine* dispatch_line(const ProgramLine* line) {
     return line->next;
 }
 
-namespace {
-// Where the argument cuts (extract_argument) end, by the address at which they start: an open-addressed
-// table that doubles when half full. A list of print items or arguments has any number of places per line,
-// so these are kept apart from the few cuts per line above.
-struct ArgumentEntry {
-    Position start = nullptr;
-    Position end = nullptr;
-    eval::ExpressionMemo memo;
-};
-std::vector<ArgumentEntry> argument_table;
-std::size_t argument_count = 0;
-
-std::size_t argument_home(Position start, std::size_t mask) {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(start) * 0x9E3779B97F4A7C15ull) >> 24) &
-           mask;
-}
-
-// Doubles the table, keeping every entry.
-void grow_argument_table() {
-    std::vector<ArgumentEntry> old(std::max<std::size_t>(64, 2 * argument_table.size()));
-    old.swap(argument_table);
-    const std::size_t mask = argument_table.size() - 1;
-    for (const ArgumentEntry& entry : old) {
-        if (entry.start == nullptr)
-            continue;
-        std::size_t k = argument_home(entry.start, mask);
-        while (argument_table[k].start != nullptr)
-            k = (k + 1) & mask;
-        argument_table[k] = entry;
-    }
-}
-
-ArgumentEntry& argument_entry(Position start) {
-    if (2 * (argument_count + 1) > argument_table.size())
-        grow_argument_table();
-    const std::size_t mask = argument_table.size() - 1;
-    std::size_t i = argument_home(start, mask);
-    for (; argument_table[i].start != nullptr; i = (i + 1) & mask)
-        if (argument_table[i].start == start)
-            return argument_table[i];
-    ++argument_count;
-    ArgumentEntry& entry = argument_table[i];
-    entry.start = start;
-    entry.end = end_of(extract_argument(start));
-    return entry;
-}
-} // namespace
-
 void reset_span_caches() {
-    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
-    span_caches.assign(count, SpanCache{});
-    argument_table.clear();
-    argument_count = 0;
+    cut_table.clear();
+    cut_count = 0;
 }
 
 StatementCut statement_argument(Position position) {
-    ArgumentEntry& entry = argument_entry(position);
+    CutEntry& entry = cut_entry(position, ARGUMENT, [&] { return end_of(extract_argument(position)); });
     return {{position, entry.end}, &entry.memo};
 }
 
 StatementCut statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2) {
     const auto stops = static_cast<std::uint16_t>(stop1 << 8 | stop2);
-    SpanEntry& entry =
-        cached_entry(position, stops, [&] { return end_of(copy_token_span(position, stop1, stop2)); });
-    return {{position, eval::current_line->token_string() + entry.end}, &entry.memo};
+    CutEntry& entry = cut_entry(position, stops, [&] { return end_of(copy_token_span(position, stop1, stop2)); });
+    return {{position, entry.end}, &entry.memo};
 }
 
 Position statement_skip_to_else(Position position) {
-    const SpanEntry& entry = cached_entry(position, SKIP_TO_ELSE, [&] { return skip_to_else(position); });
-    return eval::current_line->token_string() + entry.end;
+    return cut_entry(position, SKIP_TO_ELSE, [&] { return skip_to_else(position); }).end;
 }
 
 void execute_program() {

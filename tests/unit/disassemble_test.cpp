@@ -54,7 +54,8 @@ class DisassembleTest : public ::testing::Test {
         std::string text;
         if (program == nullptr)
             return text;
-        for (const eval::Instruction& instruction : program->code) {
+        for (std::size_t k = 0; k < program->count; ++k) {
+            const eval::Instruction& instruction = program->code()[k];
             const auto* byte = reinterpret_cast<const unsigned char*>(&instruction);
             for (std::size_t i = 0; i < sizeof instruction; ++i) {
                 char digits[4];

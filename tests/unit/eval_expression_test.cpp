@@ -300,7 +300,8 @@ TEST_F(ReportTest, ReportNamesTheListedLine) {
     std::vector<std::uint8_t> tokens;
     ASSERT_TRUE(tokenizer::tokenize_line("  x = abs(y)", tokens));
     program::ProgramLine line;
-    line.tokens = tokens;
+    line.tokens = tokens.data();
+    line.token_size = static_cast<std::uint16_t>(tokens.size());
     line.line_number = 7;
     using ::testing::ExitedWithCode;
     using Text = ::testing::Matcher<const std::string&>;
