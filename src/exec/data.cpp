@@ -56,6 +56,8 @@ std::span<const DataItem> data_items_of(const ProgramLine* line) {
     const int offset = data_offset(line);
     if (offset < 0)
         return {};
+    if (data_lines.empty()) // made at the first read, so that a program that reads no data pays nothing
+        data_lines.assign(program::last_line->index + 1, DataLine{});
     DataLine& decoded = data_lines[line->index];
     if (!decoded.decoded) {
         Position p = line->token_string() + offset;
@@ -70,8 +72,8 @@ std::span<const DataItem> data_items_of(const ProgramLine* line) {
 
 void reset_data_state() {
     runtime::reset_data_pointer(data_items_of);
-    const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
-    data_lines.assign(count, DataLine{});
+    data_lines.clear();
+    data_lines.shrink_to_fit();
 }
 
 Position execute_restore(const ProgramLine* line, Position position) {
