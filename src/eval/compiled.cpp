@@ -97,7 +97,7 @@ constexpr bool is_jump_format(Operands format) {
 
 void fuse_statements(std::vector<Draft>& code);
 // The finished instructions of `code`, their positions as offsets from `text`.
-std::vector<Instruction> encode(const std::vector<Draft>& code, const std::uint8_t* text);
+void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vector<Instruction>& out);
 } // namespace
 
 namespace {
@@ -117,7 +117,7 @@ class Translator {
         if (!subexpression(kind) || depth_ != 1)
             return false;
         emit({kind == Kind::STRING ? Op::END_TEXT : Op::END});
-        out.code = encode(code_, text);
+        encode(code_, text, out.code);
         out.text = text;
         out.is_string = kind == Kind::STRING;
         return true;
@@ -791,10 +791,10 @@ std::int32_t offset_of(const std::uint8_t* position, const std::uint8_t* text) {
     return static_cast<std::int32_t>(position - text);
 }
 
-std::vector<Instruction> encode(const std::vector<Draft>& code, const std::uint8_t* text) {
+void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vector<Instruction>& out) {
     const void* const* addresses = runner_addresses();
     const auto V = [](std::uint16_t slot) { return static_cast<std::uint16_t>(variable_operand(slot)); };
-    std::vector<Instruction> out;
+    out.clear();
     out.reserve(code.size());
     for (const Draft& draft : code) {
         Op op = draft.op;
@@ -956,7 +956,6 @@ std::vector<Instruction> encode(const std::vector<Draft>& code, const std::uint8
         }
         out.push_back(instruction);
     }
-    return out;
 }
 
 bool is_string_operand(Op op) {
@@ -993,7 +992,11 @@ bool is_fused_jump(Op op) { return is_jump_format(op_info(op).operands); }
 // element store whose index and value are variables or constants. Jump targets are moved along; none points
 // inside the steps folded together.
 void fuse_statements(std::vector<Draft>& code) {
-    std::vector<bool> targeted(code.size() + 1, false);
+    // Scratch kept from line to line, so that planning a long program does not allocate it again for each line.
+    static std::vector<bool> targeted;
+    static std::vector<Draft> fused;
+    static std::vector<std::uint32_t> moved;
+    targeted.assign(code.size() + 1, false);
     for (const Draft& instruction : code)
         if (instruction.op == Op::JUMP_IF_FALSE)
             targeted[static_cast<std::size_t>(instruction.value)] = true;
@@ -1006,8 +1009,8 @@ void fuse_statements(std::vector<Draft>& code) {
                 return false;
         return true;
     };
-    std::vector<Draft> fused;
-    std::vector<std::uint32_t> moved(code.size() + 1, 0);
+    fused.clear();
+    moved.assign(code.size() + 1, 0);
     for (std::size_t i = 0; i < code.size(); ++i) {
         moved[i] = static_cast<std::uint32_t>(fused.size());
         if (const std::size_t right = appended_operand(code, i, targeted); right != 0) {
@@ -1074,7 +1077,7 @@ void fuse_statements(std::vector<Draft>& code) {
         else if (is_fused_jump(instruction.op))
             instruction.jump = moved[instruction.jump];
     }
-    code = std::move(fused);
+    code.swap(fused); // the old buffer stays here for the next line
 }
 } // namespace
 
@@ -1550,6 +1553,11 @@ struct LineProgramBuilder::Parts {
 LineProgramBuilder::LineProgramBuilder() : parts_(new Parts) {}
 LineProgramBuilder::~LineProgramBuilder() { delete parts_; }
 
+void LineProgramBuilder::clear() {
+    parts_->code.clear();
+    parts_->depth = 0;
+}
+
 bool LineProgramBuilder::expression(std::span<const std::uint8_t> tokens, bool& gives_string) {
     Translator translator(tokens.data(), tokens.data() + tokens.size());
     Kind kind = Kind::NUMBER;
@@ -1628,7 +1636,8 @@ const LineProgram* LineProgramBuilder::finish(const program::ProgramLine* line) 
         if (draft.op == Op::NEXT_LINE)
             draft.op = into;
     fuse_statements(parts_->code);
-    const std::vector<Instruction> code = encode(parts_->code, line->token_string());
+    static std::vector<Instruction> code; // kept from line to line, as the drafts are
+    encode(parts_->code, line->token_string(), code);
     void* block = program_blocks.take(sizeof(LineProgram) + code.size() * sizeof(Instruction));
     auto* program = new (block) LineProgram;
     program->count = static_cast<std::uint32_t>(code.size());

@@ -42,6 +42,8 @@ class LineProgramBuilder {
   public:
     LineProgramBuilder();
     ~LineProgramBuilder();
+    // Forgets what was built so far (a line that could not be planned), keeping the storage.
+    void clear();
     // Appends the translation of an expression; false when it is left to the walk.
     bool expression(std::span<const std::uint8_t> tokens, bool& gives_string);
     // The number on top becomes an element index of `slot`, brought into range ("Index out of Range" for an

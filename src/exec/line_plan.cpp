@@ -215,7 +215,8 @@ namespace {
     line->plan = eval::dispatched_entry();
     if (disabled)
         return nullptr;
-    LineProgramBuilder builder;
+    static LineProgramBuilder builder; // one for every line, so that its storage is reused
+    builder.clear();
     Planner planner(builder);
     const bool planned = planner.line(line->token_string() + 1);
     const LineProgram* program = planned ? builder.finish(line) : nullptr;

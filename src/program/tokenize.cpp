@@ -60,14 +60,17 @@ class LineTokenizer {
 
     std::string_view source_;
     std::vector<std::uint8_t>& out_;
-    std::string work_;
+    // The working copy of the line, one buffer kept from line to line, so that loading a long program does
+    // not allocate it again for every line.
+    static inline std::string work_;
     bool has_label_ = false;
     bool table_full_ = false;
 };
 
 // Lower-cases everything outside string literals; a double quote switches between outside and inside.
-std::string lower_outside_literals(std::string_view source) {
-    std::string work(source);
+// Copies `source` into `work` with every letter outside string literals in lower case.
+void lower_outside_literals(std::string_view source, std::string& work) {
+    work.assign(source);
     bool inside = false;
     for (char& c : work) {
         if (c == '"')
@@ -75,7 +78,6 @@ std::string lower_outside_literals(std::string_view source) {
         else if (!inside)
             c = lower(c);
     }
-    return work;
 }
 
 // Finds the first `c` outside string literals, or npos.
@@ -291,7 +293,7 @@ bool LineTokenizer::keyword_allowed(std::size_t keyword_position, const KeywordL
 
 bool LineTokenizer::run(bool* table_full) {
     out_.clear();
-    work_ = lower_outside_literals(source_);
+    lower_outside_literals(source_, work_);
     strip_comment(work_);
     std::size_t blanks = 0;
     while (blanks < work_.size() && is_blank(static_cast<unsigned char>(work_[blanks])))
