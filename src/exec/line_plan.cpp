@@ -1,11 +1,11 @@
 // exec/line_plan.cpp: lines laid out once as line programs, and the statements those programs hand back.
 //
-// A line made of "let" statements, single-line "if ... then ... else ..." and the jumps "goto" and "gosub",
-// or a line that starts with a loop or jump statement ("for", "next", "while", "wend", "return", a block
-// "if", "else", "endif", "data", a label alone), is read once into a line program that holds its translated
-// expressions; later passes run the program, and planned lines follow each other without the dispatcher.
-// The program does what the dispatcher would do, in the same order (an element's index, checked, before the
-// value; the condition before either branch). A line with anything else, or with an expression left to the
+// A line made of "let" statements, single-line "if ... then ... else ..." and the jumps "goto", "gosub" and (in a
+// then- or else-part) "return", or a line that starts with a loop or jump statement ("for", "next", "while",
+// "wend", "return", a block "if", "else", "endif", "data", a label alone), is read once into a line program that
+// holds its translated expressions; later passes run the program, and planned lines follow each other without the
+// dispatcher. The program does what the dispatcher would do, in the same order (an element's index, checked, before
+// the value; the condition before either branch). A line with anything else, or with an expression left to the
 // walk, has no plan and is dispatched as always.
 #include <cstdio>
 #include <cstdlib>
@@ -140,8 +140,8 @@ class Planner {
         return true;
     }
 
-    // The then-part or else-part of a one-line if: lets, ending at the line's end, an else, or a jump.
-    // `stop` receives what ended it: 0 for the end, the else token, or the goto token for a jump.
+    // The then-part or else-part of a one-line if: lets, ending at the line's end, an else, or a jump (goto,
+    // gosub, return). `stop` receives what ended it: 0 for the end, the else token, or the goto token for a jump.
     bool branch(Position p, std::uint8_t& stop) {
         for (;;) {
             switch (*p) {
@@ -156,6 +156,10 @@ class Planner {
             case TOKEN_GOSUB:
                 stop = TOKEN_GOTO;
                 jump(p);
+                return true;
+            case TOKEN_RETURN: // ends the line as a jump does, whatever follows it
+                stop = TOKEN_GOTO;
+                out_.handler(LineHandler::RETURN, p);
                 return true;
             default: return false;
             }

@@ -155,7 +155,11 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                              "    0  GOSUB                    at 8\n"},
         {"print x; s$", "line 19: PRINT x%;s$\n"
                         "       (no program: the dispatcher runs it)\n"},
-        {"u = u + x", "line 20: LET u%=u% + x%\n"
+        {"if x == 0 then return", "line 20: IF x% == 0 THEN RETURN \n"
+                                  "    0  EQUAL_VK_JUMP            x%@1, 0 else -> 2\n"
+                                  "    1  RETURN\n"
+                                  "    2  NEXT_LINE                line 21\n"},
+        {"u = u + x", "line 21: LET u%=u% + x%\n"
                       "    0  ADD_VV_STORE             u%@15, x%@1 -> u%@15\n"
                       "    1  LAST_LINE_DONE\n"},
     };
