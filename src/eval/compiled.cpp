@@ -5,6 +5,7 @@
 #include "eval/eval_internal.h"
 #include "eval/opcodes.h"
 #include "platform/signals.h"
+#include "runtime/data.h"
 #include "exec/exec.h"
 #include "net/net.h"
 #include "program/tokenizer.h"
@@ -1458,6 +1459,16 @@ run_STORE_CONVERTED_TEXT: {
     runtime::store_value(slot_of_operand(ip->b), index, std::string_view(texts.accumulated, texts.accumulated_length));
     NEXT_STEP();
 }
+run_READ_DATA: {
+    const auto index = static_cast<std::int16_t>(ip->c != 0 ? *sp-- : 0);
+    const runtime::DataItem item = runtime::take_data_item();
+    switch (item.kind) {
+    case runtime::DataKind::NONE: report_error(ErrorCode::SYNTAX);
+    case runtime::DataKind::NUMBER: runtime::store_value(slot_of_operand(ip->b), index, item.number); break;
+    case runtime::DataKind::TEXT: runtime::store_value(slot_of_operand(ip->b), index, item.text); break;
+    }
+    NEXT_STEP();
+}
 run_JUMP_IF_FALSE:
     ip = *sp-- == 0 ? code + ip->b : ip + 1;
     DISPATCH();
@@ -1584,6 +1595,13 @@ void LineProgramBuilder::store_converted(std::uint16_t slot, bool indexed, bool 
     store.slot = slot;
     store.value = indexed ? 1 : 0;
     parts_->code.push_back(store);
+    parts_->depth = 0;
+}
+void LineProgramBuilder::read_data(std::uint16_t slot, bool indexed) {
+    Draft read{Op::READ_DATA};
+    read.slot = slot;
+    read.value = indexed ? 1 : 0;
+    parts_->code.push_back(read);
     parts_->depth = 0;
 }
 std::size_t LineProgramBuilder::jump_if_false() {

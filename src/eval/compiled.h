@@ -55,6 +55,9 @@ class LineProgramBuilder {
     // Stores the value just computed (a number on top, or a string) with the executor's conversions; an
     // element index, when `indexed`, lies below a number.
     void store_converted(std::uint16_t slot, bool indexed, bool from_string);
+    // "read" into `slot`: the next data item, stored with the executor's conversions (into the element whose
+    // index is on top, when `indexed`); "Syntax" when there is none.
+    void read_data(std::uint16_t slot, bool indexed);
     // Jumps: each returns its place, to be given to patch() once the target is reached.
     std::size_t jump_if_false();
     void patch(std::size_t place);

@@ -87,7 +87,7 @@ enum class Operands : std::uint8_t {
 };
 
 // Pops that depend on the instruction: the native calls pop c numbers; STORE_CONVERTED pops the number it stores
-// and the index below it when c is 1, STORE_CONVERTED_TEXT only that index.
+// and the index below it when c is 1, STORE_CONVERTED_TEXT and READ_DATA only that index.
 inline constexpr int VARIES = -1;
 
 // The binary numeric operators: name, token, kind (which forms it has, below) and the result from `left` and
@@ -186,6 +186,7 @@ inline constexpr int VARIES = -1;
     X(STORE_CONSTANT_AT, STORE_CONSTANT_AT, 0, 0, END) /* the constant into the element */                             \
     X(STORE_CONVERTED, CONVERTED, VARIES, 0, END)      /* pop a number, store it with the executor's conversions */    \
     X(STORE_CONVERTED_TEXT, CONVERTED, VARIES, 0, END) /* the level 1 text, stored the same way */                     \
+    X(READ_DATA, CONVERTED, VARIES, 0, END) /* "read": the next data item, stored the same way; "Syntax" when none */  \
     X(JUMP_IF_FALSE, JUMP, 1, 0, END)                  /* pop; when 0 go on at the target */                           \
     X(NEXT, NONE, 0, 0, END)                           /* the executor's "next"; ends the line */                      \
     X(WEND, NONE, 0, 0, END)                           /* the executor's "wend"; ends the line */                      \

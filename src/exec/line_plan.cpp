@@ -1,12 +1,12 @@
 // exec/line_plan.cpp: lines laid out once as line programs, and the statements those programs hand back.
 //
-// A line made of "let" statements, single-line "if ... then ... else ..." and the jumps "goto", "gosub" and (in a
-// then- or else-part) "return", or a line that starts with a loop or jump statement ("for", "next", "while",
-// "wend", "return", a block "if", "else", "endif", "data", a label alone), is read once into a line program that
-// holds its translated expressions; later passes run the program, and planned lines follow each other without the
-// dispatcher. The program does what the dispatcher would do, in the same order (an element's index, checked, before
-// the value; the condition before either branch). A line with anything else, or with an expression left to the
-// walk, has no plan and is dispatched as always.
+// A line made of "let" statements, a "read" list at its end, single-line "if ... then ... else ..." and the jumps
+// "goto", "gosub" and (in a then- or else-part) "return", or a line that starts with a loop or jump statement
+// ("for", "next", "while", "wend", "return", a block "if", "else", "endif", "data", a label alone), is read once
+// into a line program that holds its translated expressions; later passes run the program, and planned lines follow
+// each other without the dispatcher. The program does what the dispatcher would do, in the same order (an element's
+// index, checked, before the value; the condition before either branch). A line with anything else, or with an
+// expression left to the walk, has no plan and is dispatched as always.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,6 +59,11 @@ class Planner {
             case TOKEN_IF: return any_if(p + 1);
             case TOKEN_GOTO:
             case TOKEN_GOSUB: jump(p); return true;
+            case TOKEN_READ:
+                if (!read(p + 1))
+                    return false;
+                out_.next_line();
+                return true;
             default: return false;
             }
         }
@@ -137,6 +142,45 @@ class Planner {
         else
             out_.store_converted(slot, is_array, gives_string);
         p = value.data() + value.size();
+        return true;
+    }
+
+    // "read": a list of variables, each with its element index, a comma between them or none, up to the end of
+    // the line. Each index is checked before its item is taken, as the dispatcher does; a list of any other
+    // form is left to the dispatcher, which reports it.
+    bool read(Position p) {
+        while (*p != 0 && *p != TOKEN_REM) {
+            if (*p != TOKEN_VARIABLE)
+                return false;
+            const std::uint16_t slot = slot_of_reference(p);
+            if (slot >= variables::SLOT_COUNT)
+                return false;
+            const SlotType type = variables::variable_table[slot].type;
+            const bool is_array = type == SlotType::NUMBER_ARRAY || type == SlotType::STRING_ARRAY;
+            p += 3;
+            bool indexed = false;
+            if (*p == '[') {
+                if (!is_array)
+                    return false; // a scalar has no dimension: the dispatcher reports it
+                Position start = p + 1;
+                Position close = start;
+                while (*close != 0 && *close != ']')
+                    close = next_unit(close);
+                if (*close != ']')
+                    return false;
+                bool gives_string = false;
+                if (!out_.expression({start, close}, gives_string) || gives_string)
+                    return false;
+                out_.check_index(slot);
+                indexed = true;
+                p = close + 1;
+            } else if (is_array) {
+                return false; // element 0, still checked against the dimension: left to the dispatcher
+            }
+            out_.read_data(slot, indexed);
+            if (*p == ',')
+                ++p;
+        }
         return true;
     }
 

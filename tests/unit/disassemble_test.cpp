@@ -159,7 +159,11 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                   "    0  EQUAL_VK_JUMP            x%@1, 0 else -> 2\n"
                                   "    1  RETURN\n"
                                   "    2  NEXT_LINE                line 21\n"},
-        {"u = u + x", "line 21: LET u%=u% + x%\n"
+        {"read x, k", "line 21: READ x%,k%\n"
+                      "    0  READ_DATA                x%@1\n"
+                      "    1  READ_DATA                k%@13\n"
+                      "    2  NEXT_LINE                line 22\n"},
+        {"u = u + x", "line 22: LET u%=u% + x%\n"
                       "    0  ADD_VV_STORE             u%@15, x%@1 -> u%@15\n"
                       "    1  LAST_LINE_DONE\n"},
     };
