@@ -1489,6 +1489,9 @@ run_GOTO:
 run_GOSUB:
     next = exec::execute_gosub(here, LINE_TEXT(ip->c));
     ENTER_CHOSEN_LINE();
+run_RESTORE:
+    exec::execute_restore(here, LINE_TEXT(ip->c));
+    NEXT_STEP();
 run_RETURN:
     next = exec::execute_return();
     ENTER_CHOSEN_LINE();
@@ -1624,6 +1627,7 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
     case LineHandler::BLOCK_IF: op = Op::BLOCK_IF; break;
     case LineHandler::WHILE_ENTER: op = Op::WHILE_ENTER; break;
     case LineHandler::WHILE_LEAVE: op = Op::WHILE_LEAVE; break;
+    case LineHandler::RESTORE: op = Op::RESTORE; break;
     }
     Draft draft{op};
     draft.position = position;

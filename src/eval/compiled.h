@@ -36,7 +36,20 @@ void forget_compiled();
 struct LineProgram;
 
 // The line statements the executor carries out for a line program (exec.h).
-enum class LineHandler : std::uint8_t { NEXT, WEND, RETURN, GOTO, GOSUB, FOR, ELSE, BLOCK_IF, WHILE_ENTER, WHILE_LEAVE };
+// RESTORE is the one that does not end the line.
+enum class LineHandler : std::uint8_t {
+    NEXT,
+    WEND,
+    RETURN,
+    GOTO,
+    GOSUB,
+    FOR,
+    ELSE,
+    BLOCK_IF,
+    WHILE_ENTER,
+    WHILE_LEAVE,
+    RESTORE,
+};
 
 class LineProgramBuilder {
   public:

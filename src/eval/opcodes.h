@@ -194,6 +194,7 @@ inline constexpr int VARIES = -1;
     X(WHILE_LEAVE, NONE, 0, 0, END)                    /* the condition failed: leave the loop; ends the line */       \
     X(GOTO, STATEMENT, 0, 0, END)                      /* the executor's "goto"; ends the line */                      \
     X(GOSUB, STATEMENT, 0, 0, END)                     /* the executor's "gosub"; ends the line */                     \
+    X(RESTORE, STATEMENT, 0, 0, END)                   /* the executor's "restore"; the line goes on */                \
     X(RETURN, NONE, 0, 0, END)                         /* the executor's "return"; ends the line */                    \
     X(FOR, STATEMENT, 0, 0, END)                       /* the executor's "for"; ends the line */                       \
     X(ELSE, STATEMENT, 0, 0, END)                      /* the executor's "else" of a block if; ends the line */        \

@@ -88,6 +88,9 @@ const program::ProgramLine* execute_gosub(const program::ProgramLine* line, cons
 const program::ProgramLine* execute_return();
 const program::ProgramLine* execute_for(const program::ProgramLine* line, const std::uint8_t* position);
 const program::ProgramLine* execute_else(const program::ProgramLine* line, const std::uint8_t* position);
+// "restore": the data pointer to the first data line from the label named at `position`; "Label not found"
+// when no line defines it. Returns the position after the name; the line goes on.
+const std::uint8_t* execute_restore(const program::ProgramLine* line, const std::uint8_t* position);
 // A block "if" (no then in the line), which always moves to another line.
 const program::ProgramLine* execute_block_if(const program::ProgramLine* line, const std::uint8_t* position);
 

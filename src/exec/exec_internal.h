@@ -143,7 +143,6 @@ Position execute_dim(Position position);
 std::span<const std::uint8_t> cut_index(Position position, Position& after);
 
 // Data.
-Position execute_restore(const ProgramLine* line, Position position);
 Position execute_read(Position position);
 
 // File channels.

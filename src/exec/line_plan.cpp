@@ -1,12 +1,12 @@
 // exec/line_plan.cpp: lines laid out once as line programs, and the statements those programs hand back.
 //
-// A line made of "let" statements, a "read" list at its end, single-line "if ... then ... else ..." and the jumps
-// "goto", "gosub" and (in a then- or else-part) "return", or a line that starts with a loop or jump statement
-// ("for", "next", "while", "wend", "return", a block "if", "else", "endif", "data", a label alone), is read once
-// into a line program that holds its translated expressions; later passes run the program, and planned lines follow
-// each other without the dispatcher. The program does what the dispatcher would do, in the same order (an element's
-// index, checked, before the value; the condition before either branch). A line with anything else, or with an
-// expression left to the walk, has no plan and is dispatched as always.
+// A line made of "let" statements, a "read" list or a "restore" at its end, single-line "if ... then ... else ..."
+// and the jumps "goto", "gosub" and (in a then- or else-part) "return", or a line that starts with a loop or jump
+// statement ("for", "next", "while", "wend", "return", a block "if", "else", "endif", "data", a label alone), is
+// read once into a line program that holds its translated expressions; later passes run the program, and planned
+// lines follow each other without the dispatcher. The program does what the dispatcher would do, in the same order
+// (an element's index, checked, before the value; the condition before either branch). A line with anything else,
+// or with an expression left to the walk, has no plan and is dispatched as always.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,6 +59,17 @@ class Planner {
             case TOKEN_IF: return any_if(p + 1);
             case TOKEN_GOTO:
             case TOKEN_GOSUB: jump(p); return true;
+            case TOKEN_RESTORE: {
+                // The label's name runs to the end of the line (or an else, which is left to the dispatcher).
+                Position after = p + 1;
+                while (*after != 0 && *after != TOKEN_ELSE && *after != TOKEN_REM)
+                    ++after;
+                if (*after == TOKEN_ELSE)
+                    return false;
+                out_.handler(LineHandler::RESTORE, p + 1);
+                out_.next_line();
+                return true;
+            }
             case TOKEN_READ:
                 if (!read(p + 1))
                     return false;
