@@ -401,13 +401,17 @@ class Translator {
         return true;
     }
 
-    // A function whose arguments have fixed kinds and whose work depends on nothing but them: its arguments are
-    // translated in order, then the function runs on their values.
+    // A function whose arguments have fixed kinds: its arguments are translated in order, then the function runs
+    // on their values, at the same point of the expression as the walk runs it (so a function that reads a file,
+    // the network or the keyboard sees what the walk would). Left to the walk: the functions without arguments,
+    // which skip to their ")" unread, and available( and getip(, whose argument the walk reads as a number
+    // although its shape does not fix its kind.
     static bool is_native(std::uint8_t code) {
         switch (code) {
         case FN_ASC: case FN_ABS: case FN_NUM: case FN_POS: case FN_TOKEN: case FN_LENGTH: case FN_CHR:
         case FN_STR: case FN_LEFT: case FN_RIGHT: case FN_MID: case FN_CUT: case FN_TRIM: case FN_UPPER:
-        case FN_TOKEN_STRING: case FN_INSERT: return true;
+        case FN_TOKEN_STRING: case FN_INSERT: case FN_EOF: case FN_STATUS: case FN_SLEEP: case FN_TIMEOUT:
+        case FN_RECEIVE: case FN_IP: return true;
         default: return false;
         }
     }
