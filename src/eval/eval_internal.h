@@ -72,8 +72,8 @@ inline constexpr std::array<FunctionShape, 256> FUNCTION_SHAPES = [] {
     set(FN_LENGTH, ValueKind::NUMBER, 1, ARG_STRING);
     set(FN_FRE, ValueKind::NUMBER, 0);
     set(FN_STATUS, ValueKind::NUMBER, 1, ARG_NUMBER);
-    set(FN_GETIP, ValueKind::NUMBER, 1, ARG_ANY);
-    set(FN_AVAILABLE, ValueKind::NUMBER, 1, ARG_ANY);
+    set(FN_GETIP, ValueKind::NUMBER, 1, ARG_NUMBER); // a channel: a text is refused as for "status("
+    set(FN_AVAILABLE, ValueKind::NUMBER, 1, ARG_NUMBER);
     set(FN_INKEY, ValueKind::NUMBER, 0);
     set(FN_SLEEP, ValueKind::NUMBER, 1, ARG_NUMBER);
     set(FN_TIMEOUT, ValueKind::NUMBER, 1, ARG_NUMBER);

@@ -148,9 +148,10 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                               "    6  STORE_NUMBER             k%@13\n"
                                               "    7  NEXT_LINE                line 17\n"},
         {"e = available(1) + x", "line 17: LET e%= AVAILABLE( 1) + x%\n"
-                                 "    0  CALL_NUMBER              available( level 1 at 7 to 18\n"
-                                 "    1  ADD_V_STORE              x%@1 -> e%@14\n"
-                                 "    2  NEXT_LINE                line 18\n"},
+                                 "    0  CONST                    1\n"
+                                 "    1  CALL_NATIVE              available( level 1 numbers 1\n"
+                                 "    2  ADD_V_STORE              x%@1 -> e%@14\n"
+                                 "    3  NEXT_LINE                line 18\n"},
         {"done: gosub done", "line 18: DONE: GOSUB done\n"
                              "    0  GOSUB                    at 8\n"},
         {"print x; s$", "line 19: PRINT x%;s$\n"
