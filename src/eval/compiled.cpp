@@ -403,15 +403,14 @@ class Translator {
 
     // A function whose arguments have fixed kinds: its arguments are translated in order, then the function runs
     // on their values, at the same point of the expression as the walk runs it (so a function that reads a file,
-    // the network or the keyboard sees what the walk would). Left to the walk: cmdline$(, whose argument may be
-    // of either kind.
+    // the network or the keyboard sees what the walk would). A text as the selector of cmdline$( is left to the walk.
     static bool is_native(std::uint8_t code) {
         switch (code) {
         case FN_ASC: case FN_ABS: case FN_NUM: case FN_POS: case FN_TOKEN: case FN_LENGTH: case FN_CHR:
         case FN_STR: case FN_LEFT: case FN_RIGHT: case FN_MID: case FN_CUT: case FN_TRIM: case FN_UPPER:
         case FN_TOKEN_STRING: case FN_INSERT: case FN_EOF: case FN_STATUS: case FN_SLEEP: case FN_TIMEOUT:
         case FN_RECEIVE: case FN_IP: case FN_TIME: case FN_FRE: case FN_INKEY:
-        case FN_AVAILABLE: case FN_GETIP: return true;
+        case FN_AVAILABLE: case FN_GETIP: case FN_CMDLINE: return true;
         default: return false;
         }
     }
@@ -438,6 +437,9 @@ class Translator {
                 return false;
             const ArgumentKind wanted = shape.arguments[i];
             if ((wanted == ARG_NUMBER && kind != Kind::NUMBER) || (wanted == ARG_STRING && kind != Kind::STRING))
+                return false;
+            // The selector of cmdline$( may be of either kind; a text counts as 0, a rare form left to the walk.
+            if (wanted == ARG_ANY && kind != Kind::NUMBER)
                 return false;
             if (kind == Kind::NUMBER) {
                 ++numbers;
