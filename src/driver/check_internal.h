@@ -137,9 +137,6 @@ std::size_t length_of(const SourceLine& line, Position position);
 std::string_view text_of(const SourceLine& line, Position first, Position end);
 // Whether the byte at `position` is a "let" the tokenizer wrote in front of a variable.
 bool is_inserted_let(const SourceLine& line, Position position);
-// The position after the item at `position` in a scan of a whole line: a token unit, except that a label
-// definition and the raw name after goto, gosub or restore are one item each.
-Position next_item(Position position);
 
 // check_rules.cpp: what a line's compiled form raises whenever it runs.
 void find_certain_failures(Program& program);

@@ -390,7 +390,7 @@ std::size_t next_loaded(const Program& program, std::size_t index) {
 }
 
 bool holds_data(const SourceLine& line) {
-    for (Position p = line.statements(); *p != 0 && *p != TOKEN_REM; p = next_item(p))
+    for (Position p = line.statements(); *p != 0 && *p != TOKEN_REM; p = next_line_item(p))
         if (*p == TOKEN_DATA)
             return true;
     return false;
@@ -485,7 +485,7 @@ class LineRules {
     void run() {
         Position p = line_.statements();
         if (*p == TOKEN_LABEL)
-            p = next_item(p);
+            p = next_line_item(p);
         while (p != nullptr && *p != 0 && *p != TOKEN_REM)
             p = statement(p);
     }
@@ -689,7 +689,7 @@ class LineRules {
                 continue;
             Position p = line.statements();
             if (*p == TOKEN_LABEL)
-                p = next_item(p);
+                p = next_line_item(p);
             if (*p == TOKEN_REPEAT)
                 return true;
         }
@@ -714,10 +714,10 @@ class LineRules {
 // jump runs.
 void check_jumps(Program& program, std::size_t index) {
     SourceLine& line = program.lines[index];
-    for (Position p = line.statements(); *p != 0 && *p != TOKEN_REM; p = next_item(p)) {
+    for (Position p = line.statements(); *p != 0 && *p != TOKEN_REM; p = next_line_item(p)) {
         if (*p != TOKEN_GOTO && *p != TOKEN_GOSUB && *p != TOKEN_RESTORE)
             continue;
-        const Position end = next_item(p);
+        const Position end = next_line_item(p);
         const std::string name(reinterpret_cast<const char*>(p + 1), static_cast<std::size_t>(end - p - 1));
         if (program.labels.count(name) != 0)
             continue;

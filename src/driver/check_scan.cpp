@@ -13,26 +13,6 @@ namespace {
 
 using namespace tokenizer;
 
-constexpr std::string_view DELIMITERS = "'()+-*=!/<>,;[]%";
-constexpr std::string_view OPERATOR_PAIR_CHARS = "=!<>";
-constexpr std::string_view TOKEN_SKIP_CHARS = " #";
-
-bool in_set(std::string_view set, unsigned char c) {
-    return c != 0 && set.find(static_cast<char>(c)) != set.npos;
-}
-bool is_blank(unsigned char c) {
-    return c != 0 && static_cast<signed char>(c) <= 32;
-}
-bool is_letter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_digit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
@@ -62,49 +42,9 @@ class LineScanner {
     std::vector<std::uint8_t> item_codes_; // the codes of the items written after the label (0 for operands)
 };
 
-std::string lower_outside_literals(std::string_view source) {
-    std::string work(source);
-    bool inside = false;
-    for (char& c : work) {
-        if (c == '"')
-            inside = !inside;
-        else if (!inside)
-            c = lower(c);
-    }
-    return work;
-}
-
-std::size_t find_outside_literals(std::string_view text, char c) {
-    bool inside = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"')
-            inside = !inside;
-        else if (!inside && text[i] == c)
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-void strip_comment(std::string& work) {
-    const std::size_t quote = find_outside_literals(work, '\'');
-    if (quote != std::string::npos) {
-        work.resize(quote);
-        return;
-    }
-    bool inside = false;
-    for (std::size_t i = 0; i < work.size(); ++i) {
-        if (work[i] == '"')
-            inside = !inside;
-        else if (!inside && work.compare(i, 4, "rem ") == 0) {
-            work.resize(i);
-            return;
-        }
-    }
-}
-
 SourceToken LineScanner::scan_token(std::size_t& position) const {
     SourceToken token;
-    while (in_set(TOKEN_SKIP_CHARS, at(position)))
+    while (is_token_skip(at(position)))
         ++position;
     const std::size_t start = position;
     token.begin = start + scan_.indent;
@@ -131,10 +71,10 @@ SourceToken LineScanner::scan_token(std::size_t& position) const {
         token.text.push_back('"');
         return finish(SourceKind::STRING);
     }
-    if (in_set(DELIMITERS, c)) {
+    if (is_delimiter(c)) {
         token.text.push_back(static_cast<char>(c));
         ++position;
-        if (in_set(OPERATOR_PAIR_CHARS, c) && in_set(OPERATOR_PAIR_CHARS, at(position)))
+        if (is_operator_pair_char(c) && is_operator_pair_char(at(position)))
             token.text.push_back(static_cast<char>(at(position++)));
         token.keyword = lookup_keyword(token.text);
         return finish(token.keyword.code != 0 ? SourceKind::KEYWORD : SourceKind::PUNCTUATION);
@@ -144,7 +84,7 @@ SourceToken LineScanner::scan_token(std::size_t& position) const {
         token.kind = SourceKind::ERROR;
         return token;
     }
-    while (at(position) != 0 && !in_set(DELIMITERS, at(position)) && !is_blank(at(position)))
+    while (at(position) != 0 && !is_delimiter(at(position)) && !is_blank(at(position)))
         token.text.push_back(static_cast<char>(at(position++)));
     token.keyword = lookup_keyword(token.text);
     if (token.keyword.code != 0)
@@ -193,7 +133,7 @@ bool LineScanner::keyword_allowed(const KeywordLookup& keyword) const {
 }
 
 LineScan LineScanner::run() {
-    work_ = lower_outside_literals(source_);
+    lower_outside_literals(source_, work_);
     strip_comment(work_);
     std::size_t blanks = 0;
     while (blanks < work_.size() && is_blank(static_cast<unsigned char>(work_[blanks])))
@@ -597,20 +537,6 @@ bool is_inserted_let(const SourceLine& line, Position position) {
     return *position == TOKEN_LET && token != nullptr && token->kind == SourceKind::VARIABLE;
 }
 
-Position next_item(Position position) {
-    switch (*position) {
-    case TOKEN_LABEL: return position + 2 + position[1];
-    case TOKEN_GOTO:
-    case TOKEN_GOSUB:
-    case TOKEN_RESTORE: {
-        Position p = position + 1;
-        while (*p != 0 && *p != TOKEN_ELSE && *p != TOKEN_REM)
-            ++p;
-        return p;
-    }
-    default: return next_unit(position);
-    }
-}
 
 void report_refusal(Program& program, std::size_t line_index) {
     const SourceLine& line = program.lines[line_index];

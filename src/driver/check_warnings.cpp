@@ -59,7 +59,7 @@ void missing_operators(Program& program, std::size_t index) {
     const SourceLine& line = program.lines[index];
     Position p = line.statements();
     if (*p == TOKEN_LABEL)
-        p = next_item(p);
+        p = next_line_item(p);
     bool after_operand = false;
     bool statement_start = true;
     bool in_data = false;
@@ -78,7 +78,7 @@ void missing_operators(Program& program, std::size_t index) {
         }
         if (byte == TOKEN_GOTO || byte == TOKEN_GOSUB || byte == TOKEN_RESTORE) {
             after_operand = false;
-            p = next_item(p);
+            p = next_line_item(p);
             continue;
         }
         // These end the statement, and the run never looks at the rest of the line.
@@ -163,7 +163,7 @@ void data_items(Program& program, std::size_t index) {
     const SourceLine& line = program.lines[index];
     Position p = line.statements();
     while (*p != 0 && *p != TOKEN_REM && *p != TOKEN_DATA)
-        p = next_item(p);
+        p = next_line_item(p);
     if (*p != TOKEN_DATA)
         return;
     ++p;
@@ -540,7 +540,7 @@ void chains(Program& program, std::size_t index) {
     Position p = line.statements();
     while (*p != 0 && *p != TOKEN_REM) {
         if (*p == TOKEN_LABEL || *p == TOKEN_GOTO || *p == TOKEN_GOSUB || *p == TOKEN_RESTORE) {
-            p = next_item(p);
+            p = next_line_item(p);
             continue;
         }
         const Position end = reader.chain(p);
@@ -558,7 +558,7 @@ void wrapping_loop(Program& program, std::size_t index) {
         return; // the error says what is wrong with the line
     Position p = line.statements();
     if (*p == TOKEN_LABEL)
-        p = next_item(p);
+        p = next_line_item(p);
     const Position keyword = p;
     if (*p != TOKEN_FOR || p[1] != TOKEN_VARIABLE || p[4] != '=')
         return;
@@ -633,14 +633,14 @@ Role role_of_loaded(const SourceLine& line) {
     Position p = line.statements();
     if (*p == TOKEN_LABEL) {
         role.labelled = true;
-        p = next_item(p);
+        p = next_line_item(p);
     }
     role.code = *p;
     role.offset = offset_of(line, p);
     role.length = length_of(line, p);
     if (*p == TOKEN_IF) {
         role.block_if = true;
-        for (Position q = p; *q != 0 && *q != TOKEN_REM; q = next_item(q)) {
+        for (Position q = p; *q != 0 && *q != TOKEN_REM; q = next_line_item(q)) {
             if (*q == TOKEN_THEN) {
                 role.block_if = false;
                 role.empty_then = q[1] == 0 || q[1] == TOKEN_REM;
@@ -794,9 +794,9 @@ class Blocks {
         const SourceLine& line = program_.lines[line_index];
         Position p = line.statements();
         if (*p == TOKEN_LABEL)
-            p = next_item(p);
+            p = next_line_item(p);
         std::uint8_t previous = 0; // the code of the item before, 0 for operands
-        for (Position q = p; *q != 0 && *q != TOKEN_REM; q = next_item(q)) {
+        for (Position q = p; *q != 0 && *q != TOKEN_REM; q = next_line_item(q)) {
             const std::uint8_t before = previous;
             previous = *q == TOKEN_VARIABLE || *q == TOKEN_NUMBER || *q == '"' ? 0 : *q;
             if (before != TOKEN_THEN && before != TOKEN_ELSE)

@@ -24,24 +24,7 @@ extern bool end_requested;
 // The text of "print", "print#" and "send", rebuilt by each of them; kept so it is allocated once.
 extern std::string statement_text;
 
-// The position after the item at `position` in a scan of a whole line: a token unit as next_unit steps it,
-// except that a label definition and the raw label name after goto, gosub or restore are one item each, so
-// the bytes of a name are never taken for tokens. Never steps past the terminator.
-inline Position next_line_item(Position position) {
-    using namespace tokenizer;
-    switch (*position) {
-    case TOKEN_LABEL: return position + 2 + position[1];
-    case TOKEN_GOTO:
-    case TOKEN_GOSUB:
-    case TOKEN_RESTORE: {
-        Position p = position + 1;
-        while (*p != 0 && *p != TOKEN_ELSE && *p != TOKEN_REM)
-            ++p;
-        return p;
-    }
-    default: return next_unit(position);
-    }
-}
+using tokenizer::next_line_item;
 
 // The first statement byte of a line: the byte after its indentation byte.
 inline std::uint8_t first_statement_byte(const ProgramLine* line) {

@@ -10,25 +10,8 @@ namespace corvane::tokenizer {
 
 namespace {
 
-// A set of characters as a table by byte, made at compile time: a test is one load. NUL is in no set.
-struct CharSet {
-    std::array<bool, 256> members{};
-    explicit constexpr CharSet(std::string_view text) {
-        for (const char c : text)
-            members[static_cast<unsigned char>(c)] = true;
-    }
-};
-constexpr CharSet DELIMITERS("'()+-*=!/<>,;[]%");
-constexpr CharSet OPERATOR_PAIR_CHARS("=!<>");
-constexpr CharSet TOKEN_SKIP_CHARS(" #");
-constexpr CharSet ASSIGNMENT_FOLLOWERS("=<>!");
-
-bool in_set(const CharSet& set, unsigned char c) { return set.members[c]; }
-// A blank is any byte that is at most 32 when read as a signed byte: 1 to 32 and 128 to 255.
-bool is_blank(unsigned char c) { return c != 0 && static_cast<signed char>(c) <= 32; }
-bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// A "=" followed by one of these is part of an operator, not an assignment.
+constexpr source_chars::CharSet ASSIGNMENT_FOLLOWERS("=<>!");
 
 enum class TokenKind { NUMBER, KEYWORD, VARIABLE, STRING, PUNCTUATION, END, ERROR };
 
@@ -67,54 +50,10 @@ class LineTokenizer {
     bool table_full_ = false;
 };
 
-// Lower-cases everything outside string literals; a double quote switches between outside and inside.
-// Copies `source` into `work` with every letter outside string literals in lower case.
-void lower_outside_literals(std::string_view source, std::string& work) {
-    work.assign(source);
-    bool inside = false;
-    for (char& c : work) {
-        if (c == '"')
-            inside = !inside;
-        else if (!inside)
-            c = lower(c);
-    }
-}
-
-// Finds the first `c` outside string literals, or npos.
-std::size_t find_outside_literals(std::string_view text, char c) {
-    bool inside = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"')
-            inside = !inside;
-        else if (!inside && text[i] == c)
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-// Cuts a comment off: at the first ' outside literals, else at the first "rem " outside literals, wherever
-// it stands (also inside a longer word).
-void strip_comment(std::string& work) {
-    const std::size_t quote = find_outside_literals(work, '\'');
-    if (quote != std::string::npos) {
-        work.resize(quote);
-        return;
-    }
-    bool inside = false;
-    for (std::size_t i = 0; i < work.size(); ++i) {
-        if (work[i] == '"')
-            inside = !inside;
-        else if (!inside && work[i] == 'r' && work.compare(i, 4, "rem ") == 0) {
-            work.resize(i);
-            return;
-        }
-    }
-}
-
 std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) const {
     token.text.clear();
     token.keyword = {};
-    while (in_set(TOKEN_SKIP_CHARS, at(position)))
+    while (is_token_skip(at(position)))
         ++position;
     const unsigned char c = at(position);
     if (c == 0) {
@@ -138,10 +77,10 @@ std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) const 
         token.kind = TokenKind::STRING;
         return position;
     }
-    if (in_set(DELIMITERS, c)) {
+    if (is_delimiter(c)) {
         token.text.push_back(static_cast<char>(c));
         ++position;
-        if (in_set(OPERATOR_PAIR_CHARS, c) && in_set(OPERATOR_PAIR_CHARS, at(position)))
+        if (is_operator_pair_char(c) && is_operator_pair_char(at(position)))
             token.text.push_back(static_cast<char>(at(position++)));
         token.keyword = lookup_keyword(token.text);
         token.kind = token.keyword.code != 0 ? TokenKind::KEYWORD : TokenKind::PUNCTUATION;
@@ -151,7 +90,7 @@ std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) const 
         token.kind = TokenKind::ERROR;
         return position;
     }
-    while (at(position) != 0 && !in_set(DELIMITERS, at(position)) && !is_blank(at(position)))
+    while (at(position) != 0 && !is_delimiter(at(position)) && !is_blank(at(position)))
         token.text.push_back(static_cast<char>(at(position++)));
     token.keyword = lookup_keyword(token.text);
     if (token.keyword.code != 0) {
@@ -217,7 +156,7 @@ bool LineTokenizer::handle_variable(Token& token, std::size_t& position) {
             out_.insert(out_.end(), zero, zero + NUMBER_TOKEN_SIZE);
         }
     } else {
-        if (at(position) == '=' && !in_set(ASSIGNMENT_FOLLOWERS, at(position + 1))) {
+        if (at(position) == '=' && !ASSIGNMENT_FOLLOWERS.members[at(position + 1)]) {
             const bool after_statement =
                 before >= 1 && before <= 31 && before != TOKEN_THEN && before != TOKEN_ELSE;
             const bool after_operator = before >= 200 && before <= 247;
@@ -407,6 +346,45 @@ bool tokenize_line(std::string_view source, std::vector<std::uint8_t>& out, bool
         source = source.substr(0, nul);
     LineTokenizer line(source, out);
     return line.run(table_full);
+}
+
+void lower_outside_literals(std::string_view source, std::string& work) {
+    work.assign(source);
+    bool inside = false;
+    for (char& c : work) {
+        if (c == '"')
+            inside = !inside;
+        else if (!inside)
+            c = lower(c);
+    }
+}
+
+std::size_t find_outside_literals(std::string_view text, char c) {
+    bool inside = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
+            inside = !inside;
+        else if (!inside && text[i] == c)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+void strip_comment(std::string& work) {
+    const std::size_t quote = find_outside_literals(work, '\'');
+    if (quote != std::string::npos) {
+        work.resize(quote);
+        return;
+    }
+    bool inside = false;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        if (work[i] == '"')
+            inside = !inside;
+        else if (!inside && work[i] == 'r' && work.compare(i, 4, "rem ") == 0) {
+            work.resize(i);
+            return;
+        }
+    }
 }
 
 } // namespace corvane::tokenizer

@@ -268,6 +268,56 @@ inline const std::uint8_t* next_unit(const std::uint8_t* position) {
     }
 }
 
+// The position after the item at `position` in a scan of a whole line: a token unit as next_unit steps it,
+// except that a label definition and the raw label name after goto, gosub or restore are one item each, so
+// the bytes of a name are never taken for tokens. Never steps past the terminator.
+inline const std::uint8_t* next_line_item(const std::uint8_t* position) {
+    switch (*position) {
+    case TOKEN_LABEL: return position + 2 + position[1];
+    case TOKEN_GOTO:
+    case TOKEN_GOSUB:
+    case TOKEN_RESTORE: {
+        const std::uint8_t* p = position + 1;
+        while (*p != 0 && *p != TOKEN_ELSE && *p != TOKEN_REM)
+            ++p;
+        return p;
+    }
+    default: return next_unit(position);
+    }
+}
+
+// How the tokenizer reads source characters; NUL is in no class. A delimiter ends a name or a number, two
+// operator-pair characters in a row make one operator, blanks and '#' between tokens are skipped, and a blank
+// is any byte that is at most 32 when read as a signed byte (1 to 32 and 128 to 255).
+namespace source_chars {
+struct CharSet {
+    std::array<bool, 256> members{};
+    explicit constexpr CharSet(std::string_view text) {
+        for (const char c : text)
+            members[static_cast<unsigned char>(c)] = true;
+    }
+};
+inline constexpr CharSet DELIMITERS("'()+-*=!/<>,;[]%");
+inline constexpr CharSet OPERATOR_PAIR_CHARS("=!<>");
+inline constexpr CharSet TOKEN_SKIP_CHARS(" #");
+} // namespace source_chars
+inline bool is_delimiter(unsigned char c) { return source_chars::DELIMITERS.members[c]; }
+inline bool is_operator_pair_char(unsigned char c) { return source_chars::OPERATOR_PAIR_CHARS.members[c]; }
+inline bool is_token_skip(unsigned char c) { return source_chars::TOKEN_SKIP_CHARS.members[c]; }
+inline bool is_blank(unsigned char c) { return c != 0 && static_cast<signed char>(c) <= 32; }
+inline bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Copies `source` into `work` with every letter outside string literals in lower case; a double quote switches
+// between outside and inside.
+void lower_outside_literals(std::string_view source, std::string& work);
+// The first `c` outside string literals, or npos.
+std::size_t find_outside_literals(std::string_view text, char c);
+// Cuts a comment off: at the first ' outside literals, else at the first "rem " outside literals, wherever it
+// stands (also inside a longer word).
+void strip_comment(std::string& work);
+
 // Tokenizes one source line (line ends already cut off) into `out`, which receives the token string and its
 // terminating NUL; an accepted line without statement text gives just the NUL. Returns true when the line is
 // accepted; false means "Syntax" (the contents of `out` are then undefined). Creates the line's variables.
