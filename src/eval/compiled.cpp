@@ -1,6 +1,8 @@
 // eval/compiled.cpp: translating expressions into operation lists once, and running them.
 #include "eval/compiled.h"
 
+#include "base/arena.h"
+
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
 #include "eval/opcodes.h"
@@ -14,6 +16,7 @@
 #include "runtime/stacks.h"
 #include "runtime/values.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdio>
@@ -732,39 +735,9 @@ const void* const* runner_addresses() {
     return operation_addresses;
 }
 
-// The line programs of a run, handed out in order from blocks that are freed all together: a program costs its
-// header and its instructions, with no allocator overhead of its own.
-class ProgramBlocks {
-  public:
-    void* take(std::size_t size) {
-        static_assert(alignof(LineProgram) <= alignof(std::max_align_t));
-        std::size_t start = (used_ + alignof(Instruction) - 1) & ~(alignof(Instruction) - 1);
-        if (blocks_.empty() || start + size > block_size_) {
-            // Blocks grow from a small first one, so that a short program touches little memory.
-            if (!blocks_.empty() && block_size_ < LARGEST_BLOCK)
-                block_size_ *= 2;
-            if (block_size_ < size)
-                block_size_ = size;
-            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[block_size_]));
-            start = 0;
-        }
-        used_ = start + size;
-        return blocks_.back().get() + start;
-    }
-    void clear() {
-        blocks_.clear();
-        used_ = 0;
-        block_size_ = FIRST_BLOCK;
-    }
-
-  private:
-    static constexpr std::size_t FIRST_BLOCK = 1024;
-    static constexpr std::size_t LARGEST_BLOCK = 64 * 1024;
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    std::size_t used_ = 0;
-    std::size_t block_size_ = FIRST_BLOCK;
-};
-ProgramBlocks program_blocks;
+// The line programs of a run, freed all together at the start of the next: a program costs its header and its
+// instructions, with no allocator overhead of its own.
+base::Arena program_blocks;
 
 // The entries of a line not planned yet and of a line without a program (see unplanned_entry): one instruction
 // each, its address filled in on first use.
@@ -1675,7 +1648,8 @@ const LineProgram* LineProgramBuilder::finish(const program::ProgramLine* line) 
     fuse_statements(parts_->code);
     static std::vector<Instruction> code; // kept from line to line, as the drafts are
     encode(parts_->code, line->token_string(), code);
-    void* block = program_blocks.take(sizeof(LineProgram) + code.size() * sizeof(Instruction));
+    void* block = program_blocks.take(sizeof(LineProgram) + code.size() * sizeof(Instruction),
+                                       std::max(alignof(LineProgram), alignof(Instruction)));
     auto* program = new (block) LineProgram;
     program->count = static_cast<std::uint32_t>(code.size());
     auto* instructions = reinterpret_cast<Instruction*>(program + 1);

@@ -1,6 +1,8 @@
 // program/line_store.cpp: the program line store, a list of the loaded lines in source order.
 #include "program/line_store.h"
 
+#include "base/arena.h"
+
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -15,41 +17,10 @@ namespace {
 
 std::uint32_t line_count = 0;
 
-// Memory handed out in order from blocks that are freed all together: lines are never removed one by one, so a
-// line's record and its token string cost what they take, with no allocator overhead per line. Records and
-// token strings come from blocks of their own, so that the records stay aligned without padding the strings.
-class Blocks {
-  public:
-    void* take(std::size_t size, std::size_t alignment) {
-        std::size_t start = (used_ + alignment - 1) & ~(alignment - 1);
-        if (blocks_.empty() || start + size > block_size_) {
-            // Blocks grow from a small first one, so that a short program touches little memory.
-            if (!blocks_.empty() && block_size_ < LARGEST_BLOCK)
-                block_size_ *= 2;
-            if (block_size_ < size)
-                block_size_ = size;
-            blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[block_size_]));
-            start = 0;
-        }
-        used_ = start + size;
-        return blocks_.back().get() + start;
-    }
-    void clear() {
-        blocks_.clear();
-        used_ = 0;
-        block_size_ = FIRST_BLOCK;
-    }
-
-  private:
-    static constexpr std::size_t FIRST_BLOCK = 1024;
-    static constexpr std::size_t LARGEST_BLOCK = 64 * 1024;
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    std::size_t used_ = 0;
-    std::size_t block_size_ = FIRST_BLOCK;
-};
-
-Blocks records;
-Blocks texts;
+// Lines are never removed one by one, so a line's record and its token string come from arenas. Records and
+// token strings have arenas of their own, so that the records stay aligned without padding the strings.
+base::Arena records;
+base::Arena texts;
 
 } // namespace
 
