@@ -109,49 +109,69 @@ class Planner {
         return single_line_if(position);
     }
 
+    // The variable at `q` that a statement stores into: its slot, and whether it is an array and was given an
+    // element index, which is translated and checked here (before the value, as the dispatcher does). Moves `q`
+    // behind it. False when the dispatcher must run the statement: no variable there, an index on a scalar
+    // (it reports that), or an index the translation leaves to the walk.
+    struct Target {
+        std::uint16_t slot = 0;
+        SlotType type = SlotType::FREE;
+        bool is_array = false;
+        bool indexed = false;
+    };
+    bool target(Position& q, Target& out) {
+        if (*q != TOKEN_VARIABLE)
+            return false;
+        out.slot = slot_of_reference(q);
+        if (out.slot >= variables::SLOT_COUNT)
+            return false;
+        out.type = variables::variable_table[out.slot].type;
+        out.is_array = out.type == SlotType::NUMBER_ARRAY || out.type == SlotType::STRING_ARRAY;
+        q += 3;
+        out.indexed = *q == '[';
+        if (!out.indexed)
+            return true;
+        if (!out.is_array)
+            return false;
+        Position start = q + 1;
+        Position close = start;
+        while (*close != 0 && *close != ']')
+            close = next_unit(close);
+        if (*close != ']')
+            return false;
+        bool gives_string = false;
+        if (!out_.expression({start, close}, gives_string) || gives_string)
+            return false;
+        out_.check_index(out.slot);
+        q = close + 1;
+        return true;
+    }
+
     // "let": `p` at the let token; moves it to where the statement ends.
     bool let(Position& p) {
         Position q = p + 1;
-        if (*q != TOKEN_VARIABLE)
+        Target into;
+        if (!target(q, into))
             return false;
-        const std::uint16_t slot = slot_of_reference(q);
-        if (slot >= variables::SLOT_COUNT)
-            return false;
-        const SlotType type = variables::variable_table[slot].type;
-        const bool is_array = type == SlotType::NUMBER_ARRAY || type == SlotType::STRING_ARRAY;
-        q += 3;
         bool gives_string = false;
-        if (*q == '[') {
-            if (!is_array)
-                return false; // a scalar has no dimension: the dispatcher reports it
-            Position start = q + 1;
-            Position close = start;
-            while (*close != 0 && *close != ']')
-                close = next_unit(close);
-            if (*close != ']')
-                return false;
-            if (!out_.expression({start, close}, gives_string) || gives_string)
-                return false;
-            out_.check_index(slot);
-            q = close + 1;
-        } else if (is_array) {
+        if (into.is_array && !into.indexed) {
             // Element 0, still checked against the dimension.
             static constexpr std::uint8_t ZERO[] = {TOKEN_NUMBER, 1, 1, 1, 1, 0x80};
             if (!out_.expression({ZERO, sizeof ZERO}, gives_string))
                 return false;
-            out_.check_index(slot);
+            out_.check_index(into.slot);
         }
         if (*q != '=')
             return false;
         const auto value = copy_token_span(q + 1, TOKEN_REM, TOKEN_ELSE);
         if (!out_.expression(value, gives_string))
             return false;
-        if (!gives_string && type == SlotType::NUMBER)
-            out_.store_number(slot);
-        else if (!gives_string && type == SlotType::NUMBER_ARRAY)
-            out_.store_element(slot);
+        if (!gives_string && into.type == SlotType::NUMBER)
+            out_.store_number(into.slot);
+        else if (!gives_string && into.type == SlotType::NUMBER_ARRAY)
+            out_.store_element(into.slot);
         else
-            out_.store_converted(slot, is_array, gives_string);
+            out_.store_converted(into.slot, into.is_array, gives_string);
         p = value.data() + value.size();
         return true;
     }
@@ -161,34 +181,12 @@ class Planner {
     // form is left to the dispatcher, which reports it.
     bool read(Position p) {
         while (*p != 0 && *p != TOKEN_REM) {
-            if (*p != TOKEN_VARIABLE)
+            Target into;
+            if (!target(p, into))
                 return false;
-            const std::uint16_t slot = slot_of_reference(p);
-            if (slot >= variables::SLOT_COUNT)
-                return false;
-            const SlotType type = variables::variable_table[slot].type;
-            const bool is_array = type == SlotType::NUMBER_ARRAY || type == SlotType::STRING_ARRAY;
-            p += 3;
-            bool indexed = false;
-            if (*p == '[') {
-                if (!is_array)
-                    return false; // a scalar has no dimension: the dispatcher reports it
-                Position start = p + 1;
-                Position close = start;
-                while (*close != 0 && *close != ']')
-                    close = next_unit(close);
-                if (*close != ']')
-                    return false;
-                bool gives_string = false;
-                if (!out_.expression({start, close}, gives_string) || gives_string)
-                    return false;
-                out_.check_index(slot);
-                indexed = true;
-                p = close + 1;
-            } else if (is_array) {
-                return false; // element 0, still checked against the dimension: left to the dispatcher
-            }
-            out_.read_data(slot, indexed);
+            if (into.is_array && !into.indexed)
+                return false; // an array named without an index: left to the dispatcher
+            out_.read_data(into.slot, into.indexed);
             if (*p == ',')
                 ++p;
         }
