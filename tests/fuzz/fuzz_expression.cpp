@@ -1,8 +1,8 @@
 // fuzz/fuzz_expression.cpp: any line of text, tokenized, evaluated as one expression, once from its
 // translation and once by the plain token walk. Both must agree: the same number or text, or the same error.
 #include "base/exit.h"
-#include "eval/compiled.h"
-#include "eval/eval.h"
+#include "engine/compiled.h"
+#include "engine/eval.h"
 #include "fuzz_support.h"
 #include "program/variables.h"
 

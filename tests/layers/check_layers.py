@@ -22,11 +22,10 @@ MAY_USE = {
     "runtime": ["console", "net", "program"],
     "compiler": ["program"],
     "machine": ["runtime", "compiler"],
-    "driver": ["machine", "eval", "exec"],
-    # Today's engine, which becomes the compiler and the machine: the token walk (eval/) and the run loop with
-    # its statements (exec/) still need each other.
-    "eval": ["exec", "runtime"],
-    "exec": ["eval", "runtime"],
+    "driver": ["machine", "engine"],
+    # Today's engine, which becomes the compiler and the machine: the token walk, the translated forms, the run
+    # loop and the statements' operand reading still need each other, so they share one folder.
+    "engine": ["runtime"],
 }
 
 

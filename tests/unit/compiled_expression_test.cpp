@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "eval/compiled.h"
-#include "eval/eval.h"
-#include "eval/eval_internal.h"
+#include "engine/compiled.h"
+#include "engine/eval.h"
+#include "engine/eval_internal.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

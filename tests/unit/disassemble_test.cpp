@@ -1,10 +1,10 @@
 // The compiled form of typical lines, as the disassembler prints it: which instructions a line becomes, with
 // which operands. A change in what the compiler makes of these lines shows here first.
-#include "eval/compiled.h"
-#include "eval/eval.h"
-#include "eval/opcodes.h"
-#include "exec/exec.h"
-#include "exec/exec_internal.h"
+#include "engine/compiled.h"
+#include "engine/eval.h"
+#include "engine/opcodes.h"
+#include "engine/exec.h"
+#include "engine/exec_internal.h"
 #include "program/line_store.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"

@@ -1,7 +1,7 @@
 // Unit tests of the operand cutters: where copy_token_span, extract_argument and read_array_index stop when
 // number tokens and string literals hold bytes equal to stop tokens.
-#include "eval/eval.h"
-#include "exec/exec.h"
+#include "engine/eval.h"
+#include "engine/exec.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

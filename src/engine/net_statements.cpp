@@ -1,6 +1,6 @@
-// exec/net_statements.cpp: the connection statements "connect", "disconnect" and "send" as the run loop reads
+// engine/net_statements.cpp: the connection statements "connect", "disconnect" and "send" as the run loop reads
 // them: their argument cuts and types, then one call into the network with the values.
-#include "exec/exec_internal.h"
+#include "engine/exec_internal.h"
 #include "net/net.h"
 
 #include <cstring>

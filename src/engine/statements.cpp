@@ -1,7 +1,7 @@
-// exec/statements.cpp: "print", "input", "let" and "dim", and the print-list reader that hands its items'
+// engine/statements.cpp: "print", "input", "let" and "dim", and the print-list reader that hands its items'
 // values to the run-time library's formatting.
 #include "console/console.h"
-#include "exec/exec_internal.h"
+#include "engine/exec_internal.h"
 #include "program/variables.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

@@ -1,6 +1,6 @@
-// exec/channels.cpp: "open", "close", "print#" and "input#": their operands cut and evaluated here, the
+// engine/channels.cpp: "open", "close", "print#" and "input#": their operands cut and evaluated here, the
 // channels themselves kept by the run-time library.
-#include "exec/exec_internal.h"
+#include "engine/exec_internal.h"
 #include "runtime/channels.h"
 #include "runtime/values.h"
 

@@ -1,7 +1,7 @@
-// eval/current_line.cpp: the line being executed, as the error report names it, and the evaluator's reset
+// engine/current_line.cpp: the line being executed, as the error report names it, and the evaluator's reset
 // between programs.
-#include "eval/eval.h"
-#include "eval/compiled.h"
+#include "engine/eval.h"
+#include "engine/compiled.h"
 #include "program/tokenizer.h"
 
 #include <charconv>

@@ -1,9 +1,9 @@
-// exec/exec_internal.h: the run state and the statement handlers shared by the files of the executor.
+// engine/exec_internal.h: the run state and the statement handlers shared by the files of the executor.
 #pragma once
 #include "program/line_store.h"
 #include "base/exit.h"
-#include "eval/eval.h"
-#include "exec/exec.h"
+#include "engine/eval.h"
+#include "engine/exec.h"
 #include "program/tokenizer.h"
 
 #include <cstdint>

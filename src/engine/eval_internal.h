@@ -1,7 +1,7 @@
-// eval/eval_internal.h: the evaluator's shared read state and the entry points that the built-in functions
-// use to read their arguments; only the files of eval/ include it.
+// engine/eval_internal.h: the evaluator's shared read state and the entry points that the built-in functions
+// use to read their arguments; only the engine's files include it.
 #pragma once
-#include "eval/eval.h"
+#include "engine/eval.h"
 #include "program/tokenizer.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-// exec/console_statements.cpp: the console statements "vwrite", "color", "locate", "vmode", "cls", "clreol" and
+// engine/console_statements.cpp: the console statements "vwrite", "color", "locate", "vmode", "cls", "clreol" and
 // "window" as the run loop reads them: their argument scans, then one call into the console with the values.
 #include "console/console.h"
-#include "exec/exec_internal.h"
+#include "engine/exec_internal.h"
 
 #include <array>
 #include <span>

@@ -1,4 +1,4 @@
-// exec/line_plan.cpp: lines laid out once as line programs, and the statements those programs hand back.
+// engine/line_plan.cpp: lines laid out once as line programs, and the statements those programs hand back.
 //
 // A line made of "let" statements, a "read" list or a "restore" at its end, single-line "if ... then ... else ..."
 // and the jumps "goto", "gosub" and (in a then- or else-part) "return", or a line that starts with a loop or jump
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "eval/compiled.h"
-#include "exec/exec_internal.h"
+#include "engine/compiled.h"
+#include "engine/exec_internal.h"
 #include "program/variables.h"
 
 namespace corvane::exec {

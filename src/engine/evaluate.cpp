@@ -1,8 +1,8 @@
-// eval/evaluate.cpp: evaluate_expression, its operand and operator stacks, the string rules, variables and
+// engine/evaluate.cpp: evaluate_expression, its operand and operator stacks, the string rules, variables and
 // element indexes, and the binary operators.
-#include "eval/eval.h"
-#include "eval/compiled.h"
-#include "eval/eval_internal.h"
+#include "engine/eval.h"
+#include "engine/compiled.h"
+#include "engine/eval_internal.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

@@ -1,9 +1,9 @@
-// exec/flow.cpp: "if"/"else"/"endif", "goto", "gosub"/"return", label lookup and the closing-line searches.
+// engine/flow.cpp: "if"/"else"/"endif", "goto", "gosub"/"return", label lookup and the closing-line searches.
 //
 // The program text never changes during a run, so every search that starts at a line (the end of a false
 // block if, of a block else, the data of a label) gives the same answer each time; it is made once per line
 // and kept in a side table indexed by the line's position in the store.
-#include "exec/exec_internal.h"
+#include "engine/exec_internal.h"
 #include "runtime/stacks.h"
 
 #include <array>

@@ -1,6 +1,6 @@
-// exec/run.cpp: the run loop, the statement dispatch and the operand cutters every statement uses.
-#include "eval/compiled.h"
-#include "exec/exec_internal.h"
+// engine/run.cpp: the run loop, the statement dispatch and the operand cutters every statement uses.
+#include "engine/compiled.h"
+#include "engine/exec_internal.h"
 #include "net/net.h"
 #include "platform/signals.h"
 #include "program/variables.h"

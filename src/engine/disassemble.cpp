@@ -1,7 +1,7 @@
-// eval/disassemble.cpp: the compiled form of a line or an expression as text, for reading and for the tests
+// engine/disassemble.cpp: the compiled form of a line or an expression as text, for reading and for the tests
 // that pin it: the listing, then one instruction per line with its operands by their meaning.
-#include "eval/compiled.h"
-#include "eval/opcodes.h"
+#include "engine/compiled.h"
+#include "engine/opcodes.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

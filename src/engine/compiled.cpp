@@ -1,14 +1,14 @@
-// eval/compiled.cpp: translating expressions into operation lists once, and running them.
-#include "eval/compiled.h"
+// engine/compiled.cpp: translating expressions into operation lists once, and running them.
+#include "engine/compiled.h"
 
 #include "base/arena.h"
 
-#include "eval/eval.h"
-#include "eval/eval_internal.h"
-#include "eval/opcodes.h"
+#include "engine/eval.h"
+#include "engine/eval_internal.h"
+#include "engine/opcodes.h"
 #include "platform/signals.h"
 #include "runtime/data.h"
-#include "exec/exec.h"
+#include "engine/exec.h"
 #include "net/net.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"

@@ -1,6 +1,6 @@
-// exec/data.cpp: "restore" and "read", and the items of data lines cut from their tokens for the data pointer
+// engine/data.cpp: "restore" and "read", and the items of data lines cut from their tokens for the data pointer
 // of the run-time library.
-#include "exec/exec_internal.h"
+#include "engine/exec_internal.h"
 #include "runtime/data.h"
 #include "runtime/values.h"
 

@@ -1,4 +1,4 @@
-// exec/exec.h: the run loop, the operand cutters shared by all statements, and the loop steps of the fast path.
+// engine/exec.h: the run loop, the operand cutters shared by all statements, and the loop steps of the fast path.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -38,7 +38,7 @@ const std::uint8_t* read_array_index(const std::uint8_t* position, std::uint16_t
 // where the list ended (NUL, rem token or else token).
 const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* position);
 
-// For the line programs of the fast path (eval/compiled.h): the plan of a line, made on first use (null when
+// For the line programs of the fast path (engine/compiled.h): the plan of a line, made on first use (null when
 // the line is dispatched as always), and the line statements they hand back, which return the line to run next
 // (WHILE_ENTER returns nothing of use; WHILE_LEAVE leaves the loop after a failed condition).
 const eval::LineProgram* planned_program(const program::ProgramLine* line);
@@ -94,7 +94,7 @@ const std::uint8_t* execute_restore(const program::ProgramLine* line, const std:
 // A block "if" (no then in the line), which always moves to another line.
 const program::ProgramLine* execute_block_if(const program::ProgramLine* line, const std::uint8_t* position);
 
-// Kept under their old names for the statements outside exec/ that still use them.
+// The print formatting of the run-time library, for the statements that format print lists.
 using runtime::expand_tabs;
 
 } // namespace corvane::exec

@@ -1,4 +1,4 @@
-// eval/compiled.h: expressions translated once into a compact operation list and run from it afterwards.
+// engine/compiled.h: expressions translated once into a compact operation list and run from it afterwards.
 //
 // The translation follows the token walk step by step (the same operands in the same order, the same single
 // reduction per operator), so a translated expression computes exactly what the walk computes, with the same

@@ -1,8 +1,8 @@
-// eval/functions.cpp: the built-in functions as the walk meets them: their arguments read from the token
+// engine/functions.cpp: the built-in functions as the walk meets them: their arguments read from the token
 // string, in order and with the kinds each function takes, then the function run on their values by the
 // run-time library.
-#include "eval/eval.h"
-#include "eval/eval_internal.h"
+#include "engine/eval.h"
+#include "engine/eval_internal.h"
 #include "program/tokenizer.h"
 #include "runtime/functions.h"
 

@@ -1,7 +1,7 @@
-// eval/opcodes.h: the instruction table of translated expressions and line programs: each operation with its
+// engine/opcodes.h: the instruction table of translated expressions and line programs: each operation with its
 // operands and its effect on the value stack. One list feeds the operation enum, the runner's label table, the
-// builder's encoding of operands and the disassembler's names and operand printing; only the files of eval/
-// include it.
+// builder's encoding of operands and the disassembler's names and operand printing; only the engine's
+// files include it.
 #pragma once
 #include <array>
 #include "program/line_store.h"
