@@ -5,6 +5,11 @@
 # when that is root, once more as an unprivileged user; both must see the same.
 chmod 755 .
 mkdir out && chmod 777 out
+# The unprivileged user may not reach the build folder (a clone in a private temporary folder): both runs use a
+# copy in this folder, found through the current folder.
+cp "$CORVANE" ./corvane-under-test && chmod 755 ./corvane-under-test
+CORVANE=./corvane-under-test
+export CORVANE
 steps() {
     rm -f out/*
     echo "old listing" > out/list.txt && echo "old image" > out/image.out && chmod 444 out/list.txt out/image.out
