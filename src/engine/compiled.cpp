@@ -873,6 +873,7 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             break;
         case Operands::JUMP: instruction.b = static_cast<std::uint16_t>(draft.value); break;
         case Operands::STATEMENT: instruction.c = offset_of(draft.position, text); break;
+        case Operands::ERROR: instruction.a = static_cast<std::uint16_t>(draft.value); break;
         case Operands::RIGHT_V: instruction.c = V(draft.slot); break;
         case Operands::RIGHT_K: instruction.c = draft.value; break;
         case Operands::RIGHT_D: instruction.c = divisor_entry_of(draft.value); break;
@@ -1496,6 +1497,8 @@ run_NEXT_LINE:
     // The usual way from line to line.
     next = here->next;
     ENTER_LINE();
+run_RAISE:
+    report_error(static_cast<ErrorCode>(ip->a));
 run_LAST_LINE_DONE:
     *line = nullptr;
     return 0;
@@ -1619,6 +1622,11 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
     }
     Draft draft{op};
     draft.position = position;
+    parts_->code.push_back(draft);
+}
+void LineProgramBuilder::raise(ErrorCode code) {
+    Draft draft{Op::RAISE};
+    draft.value = static_cast<std::int32_t>(code);
     parts_->code.push_back(draft);
 }
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "base/error_code.h"
 #include "program/line_store.h"
 
 namespace corvane::eval {
@@ -77,6 +78,9 @@ class LineProgramBuilder {
     // Hands a statement to the executor. A handler that ends the line (all but WHILE_ENTER) gives the line
     // to run next.
     void handler(LineHandler handler, const std::uint8_t* position = nullptr);
+    // Reports `code` when the program gets here: an error the reading of the line found, raised after the
+    // effects of everything before it.
+    void raise(base::ErrorCode code);
     // The line ends; its successor runs next.
     void next_line();
     // The finished program of `line`, kept until forget_line_programs; the builder is empty afterwards.

@@ -151,6 +151,7 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         break;
     case Operands::JUMP: out.append("else -> " + std::to_string(instruction.b)); break;
     case Operands::STATEMENT: out.append("at " + std::to_string(instruction.c)); break;
+    case Operands::ERROR: out.append(std::string(base::error_name(static_cast<base::ErrorCode>(instruction.a)))); break;
     case Operands::RIGHT_V: variable(instruction.c); break;
     case Operands::RIGHT_K: constant(instruction.c); break;
     case Operands::RIGHT_D: divisor(); break;

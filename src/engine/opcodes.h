@@ -62,6 +62,7 @@ enum class Operands : std::uint8_t {
     COMPARE,           // a: the level; b: the comparison operator's token
     JUMP,              // b: the instruction to go on at
     STATEMENT,         // c: the first byte of the statement's operands
+    ERROR,             // a: the error code reported
     // The operator forms (CORVANE_PUSH_FORMS and below): a is the left operand, a number variable; c is the right
     // operand, a number variable (V), a constant (K) or an entry of the divisor table (D); b is the variable a
     // _STORE form writes or the instruction a _JUMP form goes on at when the result is 0.
@@ -205,6 +206,7 @@ inline constexpr int VARIES = -1;
     X(LAST_LINE_DONE, NONE, 0, 0, END)                 /* the last line is done: the run ends */                       \
     X(PLAN_LINE, NONE, 0, 0, END)                      /* a line not planned yet: plan it, run or dispatch it */        \
     X(DISPATCH_LINE, NONE, 0, 0, END)                  /* a line without a program: the dispatcher runs it */           \
+    X(RAISE, ERROR, 0, 0, END)                         /* report the error: what the reading decided can never run */ \
     X(END, NONE, 0, 0, END)                            /* an expression is done: its number is on top */               \
     X(END_TEXT, NONE, 0, 0, END)                       /* a string expression is done: its text is level 1's */        \
     CORVANE_ARITHMETIC_FORMS(X, ADD)                                                                                   \
