@@ -9,6 +9,7 @@
 #include "platform/signals.h"
 #include "runtime/data.h"
 #include "engine/exec.h"
+#include "engine/exec_internal.h"
 #include "net/net.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@ struct Draft {
     std::uint16_t target = 0;    // the number variable a fused store or copy writes
     std::uint32_t jump = 0;      // where a test goes on when its result is 0
     std::uint8_t argument = 0;   // which text argument of its call a string argument step fills (0 or 1)
+    std::uint16_t given = 0;     // the arguments given to a console statement, one bit each
 };
 
 // The operand formats of an operator form that pushes its result, and of the form that stores it instead or
@@ -608,6 +611,11 @@ std::string_view element_text(std::uint16_t slot, std::int32_t raw_index) {
     return variables::variable_table[slot].texts[static_cast<std::size_t>(index)];
 }
 
+// The level 1 text: the text of the string expression a line program ran last.
+std::string_view level_one_text() {
+    return {level_texts[1].accumulated, level_texts[1].accumulated_length};
+}
+
 // The right operand of the string operator being applied (the runner's, kept here rather than set up at every
 // entry into the runner).
 std::string_view string_right;
@@ -874,6 +882,17 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
         case Operands::JUMP: instruction.b = static_cast<std::uint16_t>(draft.value); break;
         case Operands::STATEMENT: instruction.c = offset_of(draft.position, text); break;
         case Operands::ERROR: instruction.a = static_cast<std::uint16_t>(draft.value); break;
+        case Operands::SEPARATOR:
+        case Operands::FLAG: instruction.c = draft.value; break;
+        case Operands::CONSOLE:
+            instruction.a = draft.code;
+            instruction.b = draft.given;
+            instruction.c = draft.value;
+            break;
+        case Operands::FOR_LOOP:
+            instruction.b = V(draft.slot);
+            instruction.c = draft.value;
+            break;
         case Operands::RIGHT_V: instruction.c = V(draft.slot); break;
         case Operands::RIGHT_K: instruction.c = draft.value; break;
         case Operands::RIGHT_D: instruction.c = divisor_entry_of(draft.value); break;
@@ -988,7 +1007,7 @@ void fuse_statements(std::vector<Draft>& code) {
     static std::vector<std::uint32_t> moved;
     targeted.assign(code.size() + 1, false);
     for (const Draft& instruction : code)
-        if (instruction.op == Op::JUMP_IF_FALSE)
+        if (instruction.op == Op::JUMP_IF_FALSE || instruction.op == Op::JUMP)
             targeted[static_cast<std::size_t>(instruction.value)] = true;
     // Whether the `count` steps after i exist and none is a jump target.
     const auto followed = [&](std::size_t i, std::size_t count) {
@@ -1062,7 +1081,7 @@ void fuse_statements(std::vector<Draft>& code) {
     }
     moved[code.size()] = static_cast<std::uint32_t>(fused.size());
     for (Draft& instruction : fused) {
-        if (instruction.op == Op::JUMP_IF_FALSE)
+        if (instruction.op == Op::JUMP_IF_FALSE || instruction.op == Op::JUMP)
             instruction.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(instruction.value)]);
         else if (is_fused_jump(instruction.op))
             instruction.jump = moved[instruction.jump];
@@ -1484,14 +1503,112 @@ run_RESTORE:
 run_RETURN:
     next = exec::execute_return();
     ENTER_CHOSEN_LINE();
-run_FOR:
-    next = exec::execute_for(here, LINE_TEXT(ip->c));
+run_JUMP:
+    ip = code + ip->b;
+    DISPATCH();
+    // The statements that take values: each a call into the executor with the numbers on the stack and the
+    // level 1 text.
+run_END_PROGRAM:
+    exec::request_end();
+    *line = nullptr;
+    return 0;
+run_CLEAR:
+    exec::clear_all();
+    NEXT_STEP();
+run_DIM:
+    exec::dimension(slot_of_operand(ip->a), *sp--);
+    NEXT_STEP();
+run_REPEAT:
+    next = exec::execute_repeat(here);
     ENTER_CHOSEN_LINE();
+run_UNTIL_CHECK:
+    exec::check_until();
+    NEXT_STEP();
+run_UNTIL:
+    next = exec::decide_until(here, *sp-- != 0);
+    ENTER_CHOSEN_LINE();
+run_BREAK:
+    next = exec::execute_break(here);
+    ENTER_CHOSEN_LINE();
+run_PRINT_START:
+    exec::start_print_list();
+    NEXT_STEP();
+run_PRINT_NUMBER:
+    exec::print_item(exec::statement_text, *sp--, static_cast<std::uint8_t>(ip->c));
+    NEXT_STEP();
+run_PRINT_TEXT:
+    exec::print_item(exec::statement_text, level_one_text(), static_cast<std::uint8_t>(ip->c));
+    NEXT_STEP();
+run_PRINT:
+    exec::print_to_standard_output(exec::statement_text, static_cast<std::uint8_t>(ip->c));
+    NEXT_STEP();
+run_PRINT_CHANNEL:
+    exec::print_to_channel(*sp--, exec::statement_text, static_cast<std::uint8_t>(ip->c));
+    NEXT_STEP();
+run_VWRITE:
+    exec::vwrite_list(exec::statement_text, static_cast<std::uint8_t>(ip->c));
+    NEXT_STEP();
+run_SEND:
+    exec::send_list(*sp--, exec::statement_text, static_cast<std::uint8_t>(ip->c));
+    NEXT_STEP();
+run_PROMPT:
+    exec::write_prompt(level_one_text(), ip->c != 0);
+    NEXT_STEP();
+run_INPUT: {
+    const auto index = static_cast<std::int16_t>(ip->c != 0 ? *sp-- : 0);
+    exec::input_into(slot_of_operand(ip->b), index);
+    NEXT_STEP();
+}
+run_CHANNEL_CHECK:
+    *sp = exec::open_channel_of(*sp);
+    NEXT_STEP();
+run_INPUT_CHANNEL: {
+    const auto index = static_cast<std::int16_t>(ip->c != 0 ? *sp-- : 0);
+    exec::input_channel_into(*sp--, slot_of_operand(ip->b), index);
+    NEXT_STEP();
+}
+run_CLOSE_FOR_OPEN:
+    *sp = exec::reopened_channel(*sp);
+    NEXT_STEP();
+run_KEEP_TEXT:
+    exec::keep_text(level_one_text());
+    NEXT_STEP();
+run_OPEN:
+    exec::open_file(*sp--, level_one_text());
+    NEXT_STEP();
+run_CLOSE:
+    exec::close_file(*sp--);
+    NEXT_STEP();
+run_CONSOLE: {
+    const int given = std::popcount(ip->b);
+    sp -= given;
+    exec::console_statement(static_cast<std::uint8_t>(ip->a), ip->b, ip->c, sp + 1);
+    NEXT_STEP();
+}
+run_CONNECT:
+    exec::connect_to_kept_host(sp[-1], *sp, level_one_text());
+    sp -= 2;
+    NEXT_STEP();
+run_DISCONNECT:
+    exec::disconnect(*sp--);
+    NEXT_STEP();
+run_FOR_ROOM:
+    exec::check_for_room();
+    NEXT_STEP();
+run_FOR_START:
+    exec::store_for_start(slot_of_operand(ip->a), static_cast<std::int16_t>(sp[-1]), *sp);
+    NEXT_STEP();
+run_FOR: {
+    const std::int32_t step = ip->c != 0 ? *sp-- : 1;
+    sp -= 3; // the index, the start and the limit
+    next = exec::begin_for(here, slot_of_operand(ip->b), static_cast<std::int16_t>(sp[1]), sp[2], sp[3], step);
+    ENTER_CHOSEN_LINE();
+}
 run_ELSE:
     next = exec::execute_else(here, LINE_TEXT(ip->c));
     ENTER_CHOSEN_LINE();
 run_BLOCK_IF:
-    next = exec::execute_block_if(here, LINE_TEXT(ip->c));
+    next = exec::after_block_if(here, *sp-- != 0);
     ENTER_CHOSEN_LINE();
 run_NEXT_LINE:
     // The usual way from line to line.
@@ -1552,7 +1669,7 @@ run_END:
 
 struct LineProgramBuilder::Parts {
     std::vector<Draft> code;
-    int depth = 0; // values left on the stack by the statement so far (an element index)
+    int depth = 0; // numbers the steps so far leave on the value stack
 };
 
 LineProgramBuilder::LineProgramBuilder() : parts_(new Parts) {}
@@ -1569,41 +1686,44 @@ bool LineProgramBuilder::expression(std::span<const std::uint8_t> tokens, bool& 
     if (!translator.translate_into(parts_->code, parts_->depth, kind))
         return false;
     gives_string = kind == Kind::STRING;
+    if (!gives_string)
+        ++parts_->depth;
     return true;
 }
 
 void LineProgramBuilder::check_index(std::uint16_t slot) {
     parts_->code.push_back({Op::CHECK_INDEX, 0, 0, slot});
-    parts_->depth = 1;
 }
 void LineProgramBuilder::store_number(std::uint16_t slot) {
     parts_->code.push_back({Op::STORE_NUMBER, 0, 0, slot});
-    parts_->depth = 0;
+    parts_->depth -= 1;
 }
 void LineProgramBuilder::store_element(std::uint16_t slot) {
     parts_->code.push_back({Op::STORE_ELEMENT, 0, 0, slot});
-    parts_->depth = 0;
+    parts_->depth -= 2;
 }
 void LineProgramBuilder::store_converted(std::uint16_t slot, bool indexed, bool from_string) {
     Draft store{from_string ? Op::STORE_CONVERTED_TEXT : Op::STORE_CONVERTED};
     store.slot = slot;
     store.value = indexed ? 1 : 0;
     parts_->code.push_back(store);
-    parts_->depth = 0;
+    parts_->depth -= (from_string ? 0 : 1) + (indexed ? 1 : 0);
 }
 void LineProgramBuilder::read_data(std::uint16_t slot, bool indexed) {
     Draft read{Op::READ_DATA};
     read.slot = slot;
     read.value = indexed ? 1 : 0;
     parts_->code.push_back(read);
-    parts_->depth = 0;
+    parts_->depth -= indexed ? 1 : 0;
 }
 std::size_t LineProgramBuilder::jump_if_false() {
     parts_->code.push_back({Op::JUMP_IF_FALSE});
+    parts_->depth -= 1;
     return parts_->code.size() - 1;
 }
 void LineProgramBuilder::patch(std::size_t place) {
     parts_->code[place].value = static_cast<std::int32_t>(parts_->code.size());
+    parts_->depth = 0; // the other way starts where the test popped its condition, at a statement's start
 }
 void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* position) {
     Op op = Op::RETURN;
@@ -1613,9 +1733,7 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
     case LineHandler::RETURN: op = Op::RETURN; break;
     case LineHandler::GOTO: op = Op::GOTO; break;
     case LineHandler::GOSUB: op = Op::GOSUB; break;
-    case LineHandler::FOR: op = Op::FOR; break;
     case LineHandler::ELSE: op = Op::ELSE; break;
-    case LineHandler::BLOCK_IF: op = Op::BLOCK_IF; break;
     case LineHandler::WHILE_ENTER: op = Op::WHILE_ENTER; break;
     case LineHandler::WHILE_LEAVE: op = Op::WHILE_LEAVE; break;
     case LineHandler::RESTORE: op = Op::RESTORE; break;
@@ -1627,6 +1745,33 @@ void LineProgramBuilder::handler(LineHandler handler, const std::uint8_t* positi
 void LineProgramBuilder::raise(ErrorCode code) {
     Draft draft{Op::RAISE};
     draft.value = static_cast<std::int32_t>(code);
+    parts_->code.push_back(draft);
+}
+void LineProgramBuilder::constant(std::int32_t value) {
+    parts_->code.push_back({Op::CONST, 0, 0, 0, value});
+    ++parts_->depth;
+}
+void LineProgramBuilder::step(Op op, std::uint16_t slot, std::int32_t value, std::uint8_t code, std::uint16_t given) {
+    Draft draft{op, code};
+    draft.slot = slot;
+    draft.value = value;
+    draft.given = given;
+    parts_->code.push_back(draft);
+    const OpInfo& info = op_info(op);
+    int pops = info.pops;
+    if (pops == VARIES)
+        switch (op) {
+        case Op::CONSOLE: pops = std::popcount(given); break;
+        case Op::INPUT: pops = value; break;
+        case Op::INPUT_CHANNEL: pops = 1 + value; break;
+        default: pops = 3 + value; break; // FOR
+        }
+    parts_->depth += info.pushes - pops;
+}
+std::size_t LineProgramBuilder::place() const { return parts_->code.size(); }
+void LineProgramBuilder::jump(std::size_t target) {
+    Draft draft{Op::JUMP};
+    draft.value = static_cast<std::int32_t>(target);
     parts_->code.push_back(draft);
 }
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }

@@ -31,10 +31,11 @@ std::int32_t run_compiled(const CompiledExpression& expression);
 // program's token strings never change.
 void forget_compiled();
 
-// A line's statements as one operation list: assignments, one-line ifs, and the loop and jump statements that
-// end a line, built by the executor statement by statement. Each piece does what the dispatcher would do, in
-// its order. Planned lines run one after the other without returning to the dispatcher.
+// A line's statements as one operation list, built by the planner (engine/line_plan.cpp) statement by statement:
+// the translated operand expressions, then the steps that hand their values to each statement. Each piece does
+// what the dispatcher would do, in its order. Planned lines run one after the other without the dispatcher.
 struct LineProgram;
+enum class Op : std::uint8_t; // the operations, engine/opcodes.h
 
 // The line statements the executor carries out for a line program (exec.h).
 // RESTORE is the one that does not end the line.
@@ -44,9 +45,7 @@ enum class LineHandler : std::uint8_t {
     RETURN,
     GOTO,
     GOSUB,
-    FOR,
     ELSE,
-    BLOCK_IF,
     WHILE_ENTER,
     WHILE_LEAVE,
     RESTORE,
@@ -81,6 +80,15 @@ class LineProgramBuilder {
     // Reports `code` when the program gets here: an error the reading of the line found, raised after the
     // effects of everything before it.
     void raise(base::ErrorCode code);
+    // Pushes a number.
+    void constant(std::int32_t value);
+    // Appends a step of a statement that takes values, `op` (engine/opcodes.h), with its operands by meaning:
+    // `slot` the variable it names, `value` its separator, flag or count, `code` a console sub-code, `given` the
+    // bits of the arguments given.
+    void step(Op op, std::uint16_t slot = 0, std::int32_t value = 0, std::uint8_t code = 0, std::uint16_t given = 0);
+    // The place of the next step, and a jump to a place already built (the same statements reached two ways).
+    std::size_t place() const;
+    void jump(std::size_t target);
     // The line ends; its successor runs next.
     void next_line();
     // The finished program of `line`, kept until forget_line_programs; the builder is empty afterwards.

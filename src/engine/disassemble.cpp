@@ -152,6 +152,33 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
     case Operands::JUMP: out.append("else -> " + std::to_string(instruction.b)); break;
     case Operands::STATEMENT: out.append("at " + std::to_string(instruction.c)); break;
     case Operands::ERROR: out.append(std::string(base::error_name(static_cast<base::ErrorCode>(instruction.a)))); break;
+    case Operands::SEPARATOR:
+        // What followed the item: its separator, or the end of the list.
+        if (instruction.c == ',' || instruction.c == ';')
+            out.append(std::string("'") + static_cast<char>(instruction.c) + "'");
+        else
+            out.append("end");
+        break;
+    case Operands::FLAG:
+        if (instruction.c != 0)
+            out.append("with TAB");
+        break;
+    case Operands::CONSOLE: {
+        const std::string_view name = console_keyword_name(static_cast<std::uint8_t>(instruction.a));
+        out.append(name.empty() ? std::string_view("?") : name);
+        if (instruction.c > 0) {
+            // The arguments it takes, '-' for one omitted.
+            out.append(" arguments ");
+            for (int i = 0; i < instruction.c; ++i)
+                out.push_back((instruction.b >> i & 1) != 0 ? '#' : '-');
+        }
+        break;
+    }
+    case Operands::FOR_LOOP:
+        variable(instruction.b);
+        if (instruction.c != 0)
+            out.append(" with step");
+        break;
     case Operands::RIGHT_V: variable(instruction.c); break;
     case Operands::RIGHT_K: constant(instruction.c); break;
     case Operands::RIGHT_D: divisor(); break;

@@ -33,10 +33,10 @@ std::span<const std::uint8_t> extract_argument(const std::uint8_t* position);
 // is 0. Reports "Index out of Range" for an array never dimensioned. Returns the position after the index.
 const std::uint8_t* read_array_index(const std::uint8_t* position, std::uint16_t slot, std::int16_t& index);
 
-// Formats a print list into `out` (replacing its contents): item texts, a TAB after each item followed by
-// ',', nothing for ';', a line feed at the end unless the list ends with ';' (runtime/format.h). Returns
-// where the list ended (NUL, rem token or else token).
-const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* position);
+// Reads a print list into `out` (replacing its contents): each item evaluated and added with print_item (below),
+// unfinished; `last` receives the byte after the last item, which finishes the list. Returns where the list
+// ended (NUL, rem token or else token).
+const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* position, std::uint8_t& last);
 
 // For the line programs of the fast path (engine/compiled.h): the plan of a line, made on first use (null when
 // the line is dispatched as always), and the line statements they hand back, which return the line to run next
@@ -91,8 +91,63 @@ const program::ProgramLine* execute_else(const program::ProgramLine* line, const
 // "restore": the data pointer to the first data line from the label named at `position`; "Label not found"
 // when no line defines it. Returns the position after the name; the line goes on.
 const std::uint8_t* execute_restore(const program::ProgramLine* line, const std::uint8_t* position);
-// A block "if" (no then in the line), which always moves to another line.
-const program::ProgramLine* execute_block_if(const program::ProgramLine* line, const std::uint8_t* position);
+// A block "if" (no then in the line) on its condition: the line after it when it holds, else the line after the
+// else or endif that ends the block.
+[[gnu::noinline]] const program::ProgramLine* after_block_if(const program::ProgramLine* line, bool holds);
+
+// The statements on values: each statement's effect, given the values its operands computed. The dispatcher's
+// handlers cut and evaluate the operands and call these; a line program computes the operands in its own steps
+// and calls the same ones, so a statement's rules live in one place. They are kept out of line, so that the
+// runner's steps that call them stay small.
+//
+// A print list (print, print#, vwrite, send) is built in `text`: each item with the byte that ended it (',' adds
+// a TAB, ';' nothing, the end of the list nothing), then the statement finishes it by the last such byte (a
+// line feed unless it is ';') and writes it.
+[[gnu::noinline]] void start_print_list(); // the statement text emptied
+[[gnu::noinline]] void print_item(std::string& text, std::int32_t value, std::uint8_t separator);
+[[gnu::noinline]] void print_item(std::string& text, std::string_view item, std::uint8_t separator);
+[[gnu::noinline]] void print_to_standard_output(std::string& text, std::uint8_t last_separator);
+[[gnu::noinline]] void print_to_channel(int channel, std::string& text, std::uint8_t last_separator);
+[[gnu::noinline]] void vwrite_list(std::string& text, std::uint8_t last_separator);
+[[gnu::noinline]] void send_list(std::int32_t channel, std::string& text, std::uint8_t last_separator);
+// "input": the prompt (a TAB after it when `tab`), then a line of standard input stored into the variable.
+[[gnu::noinline]] void write_prompt(std::string_view prompt, bool tab);
+[[gnu::noinline]] void input_into(std::uint16_t slot, std::int16_t index);
+// The channel of "print#" and "input#": `value` brought into range; "Syntax" when that channel is not open.
+[[gnu::noinline]] int open_channel_of(std::int32_t value);
+// The channel of "open": `value` brought into range and closed, since reopening closes the old file first.
+[[gnu::noinline]] int reopened_channel(std::int32_t value);
+// A text a statement takes before it evaluates its next operand over the string result: the name of "open",
+// the host of "connect".
+[[gnu::noinline]] void keep_text(std::string_view text);
+std::string_view kept_text();
+// "open": the kept name in `mode`; "close"; "input#".
+[[gnu::noinline]] void open_file(int channel, std::string_view mode);
+[[gnu::noinline]] void close_file(std::int32_t value);
+[[gnu::noinline]] void input_channel_into(int channel, std::uint16_t slot, std::int16_t index);
+// A console statement (its sub-code; "break" is the loops'): `values` holds the arguments given, in order, and
+// bit i of `given` tells whether argument i of the `count` it takes was given.
+[[gnu::noinline]] void console_statement(std::uint8_t code, std::uint16_t given, int count, const std::int32_t* values);
+// "connect" to the kept host; "disconnect".
+[[gnu::noinline]] void connect_to_kept_host(std::int32_t channel, std::int32_t port, std::string_view mode);
+[[gnu::noinline]] void disconnect(std::int32_t channel);
+// "dim" and "clear".
+[[gnu::noinline]] void dimension(std::uint16_t slot, std::int32_t size);
+[[gnu::noinline]] void clear_all();
+// "for": the room on its stack is checked first; the start is stored before the limit is evaluated; then the
+// loop begins on line `line` (the line to run next is returned).
+[[gnu::noinline]] void check_for_room();
+[[gnu::noinline]] void store_for_start(std::uint16_t slot, std::int16_t index, std::int32_t first);
+[[gnu::noinline]] const program::ProgramLine* begin_for(const program::ProgramLine* line, std::uint16_t slot,
+                                                         std::int16_t index, std::int32_t first, std::int32_t last,
+                                                         std::int32_t step);
+// "repeat", "until" ("Loop" when no repeat is open, before the condition is evaluated) and "break".
+const program::ProgramLine* execute_repeat(const program::ProgramLine* line);
+[[gnu::noinline]] void check_until();
+[[gnu::noinline]] const program::ProgramLine* decide_until(const program::ProgramLine* line, bool holds);
+const program::ProgramLine* execute_break(const program::ProgramLine* line);
+// "end": the run stops before the next line.
+void request_end();
 
 // The print formatting of the run-time library, for the statements that format print lists.
 using runtime::expand_tabs;

@@ -113,9 +113,7 @@ int data_offset(const ProgramLine* line);
 
 // Loops.
 const ProgramLine* execute_while(const ProgramLine* line, Position position);
-const ProgramLine* execute_repeat(const ProgramLine* line);
 const ProgramLine* execute_until(const ProgramLine* line, Position position);
-const ProgramLine* execute_break(const ProgramLine* line);
 
 // Print, input, assignment, memory. Position handlers: null means "Syntax".
 Position execute_print(Position position);
@@ -139,6 +137,8 @@ Position execute_input_channel(Position position);
 // wrong kind is "Wrong type" ("Syntax" for a text as the channel of "send"), raised where the reading reaches it
 // and before the statement has any effect; execute_console returns null for an unknown sub-code.
 Position execute_console(Position position);
+// How many arguments the console statement `code` takes (0 for one without any, or an unknown sub-code).
+int console_argument_count(std::uint8_t code);
 Position execute_connect(Position position);
 Position execute_disconnect(Position position);
 Position execute_send(Position position);

@@ -160,24 +160,26 @@ Position execute_if(const ProgramLine* line, Position position, const ProgramLin
     const bool truth = evaluate_number(condition) != 0;
     Position stop = end_of(condition);
     const bool single_line = *stop == TOKEN_THEN;
-    if (truth) {
-        if (single_line)
-            return stop + 1;
-        next = line->next; // the body of a block if starts on the next line
+    if (!single_line) {
+        next = after_block_if(line, truth);
         return nullptr;
     }
-    if (single_line) {
-        Position other = statement_skip_to_else(stop + 1);
-        if (*other == TOKEN_ELSE)
-            return other + 1;
-        next = line->next;
-        return nullptr;
-    }
+    if (truth)
+        return stop + 1;
+    Position other = statement_skip_to_else(stop + 1);
+    if (*other == TOKEN_ELSE)
+        return other + 1;
+    next = line->next;
+    return nullptr;
+}
+
+const ProgramLine* after_block_if(const ProgramLine* line, bool holds) {
+    if (holds)
+        return line->next; // the body of a block if starts on the next line
     LineRecord& cache = record_of(line);
     if (cache.block_if_exit == UNKNOWN_LINE)
         cache.block_if_exit = search_block_if_exit(line);
-    next = cache.block_if_exit;
-    return nullptr;
+    return cache.block_if_exit;
 }
 
 const ProgramLine* execute_else(const ProgramLine* line, Position position) {

@@ -1,18 +1,19 @@
-// engine/line_plan.cpp: lines laid out once as line programs, and the statements those programs hand back.
+// engine/line_plan.cpp: lines laid out once as line programs.
 //
-// A line made of "let" statements, a "read" list or a "restore" at its end, single-line "if ... then ... else ..."
-// and the jumps "goto", "gosub" and (in a then- or else-part) "return", or a line that starts with a loop or jump
-// statement ("for", "next", "while", "wend", "return", a block "if", "else", "endif", "data", a label alone), is
-// read once into a line program that holds its translated expressions; later passes run the program, and planned
-// lines follow each other without the dispatcher. The program does what the dispatcher would do, in the same order
-// (an element's index, checked, before the value; the condition before either branch). A line with anything else,
-// or with an expression left to the walk, has no plan and is dispatched as always.
+// Every line is read once, on its first run, into a line program: the planner follows the dispatcher statement
+// by statement (the same operand cuts, in the same order), translates each operand expression into the program
+// and ends each statement with the step that hands the computed values to it (exec.h: the statements on values).
+// Where the dispatcher reports "Syntax", "Wrong type" or "Index out of Range" on a form it reads, the program
+// raises the error at that point, after the steps before it. A line with an expression the translation leaves
+// to the walk has no program and is dispatched as always.
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/compiled.h"
 #include "engine/exec_internal.h"
+#include "engine/opcodes.h"
 #include "program/variables.h"
 
 namespace corvane::exec {
@@ -20,239 +21,527 @@ namespace corvane::exec {
 namespace {
 
 using namespace tokenizer;
+using eval::ErrorCode;
 using eval::LineHandler;
 using eval::LineProgram;
 using eval::LineProgramBuilder;
+using eval::Op;
 using variables::SlotType;
+
+// A ',' or ';' after an operand is stepped over; the other bytes that end one stay.
+Position skip_separator(Position position) {
+    return *position == ',' || *position == ';' ? position + 1 : position;
+}
 
 class Planner {
   public:
     explicit Planner(LineProgramBuilder& out) : out_(out) {}
 
-    // Plans the statements of a whole line from its first statement byte; false when any of them is not of a
-    // planned kind.
+    // Plans a whole line from its first statement byte; false when it is left to the dispatcher.
     bool line(Position p) {
-        if (*p == TOKEN_LABEL)
-            p += 2 + p[1];
-        // Statements that end the line at once, whatever follows them.
-        switch (*p) {
-        case TOKEN_NEXT: return ends(LineHandler::NEXT, p);
-        case TOKEN_WEND: return ends(LineHandler::WEND, p);
-        case TOKEN_RETURN: return ends(LineHandler::RETURN, p);
-        case TOKEN_FOR: return ends(LineHandler::FOR, p + 1);
-        case TOKEN_ELSE: return ends(LineHandler::ELSE, p + 1);
-        case TOKEN_ENDIF:
-        case TOKEN_DATA:
-        case TOKEN_REM:
-        case 0: out_.next_line(); return true;
-        case TOKEN_WHILE: return loop_test(p + 1);
-        default: break;
-        }
-        for (;;) {
-            switch (*p) {
-            case 0:
-            case TOKEN_REM: out_.next_line(); return true;
-            case TOKEN_LET:
-                if (!let(p))
-                    return false;
-                continue;
-            case TOKEN_IF: return any_if(p + 1);
-            case TOKEN_GOTO:
-            case TOKEN_GOSUB: jump(p); return true;
-            case TOKEN_RESTORE: {
-                // The label's name runs to the end of the line (or an else, which is left to the dispatcher).
-                Position after = p + 1;
-                while (*after != 0 && *after != TOKEN_ELSE && *after != TOKEN_REM)
-                    ++after;
-                if (*after == TOKEN_ELSE)
-                    return false;
-                out_.handler(LineHandler::RESTORE, p + 1);
-                out_.next_line();
-                return true;
-            }
-            case TOKEN_READ:
-                if (!read(p + 1))
-                    return false;
-                out_.next_line();
-                return true;
-            default: return false;
-            }
-        }
+        starts_.clear();
+        failed_ = false;
+        sequence(p);
+        return !failed_;
     }
 
   private:
-    bool ends(LineHandler handler, Position position) {
+    // The statements from `p` up to where the line ends, one after another as the dispatcher runs them. The
+    // statements at one place reached a second way (the else-part shared by nested ifs) are jumped to.
+    void sequence(Position p) {
+        for (const auto& [position, place] : starts_) {
+            if (position == p) {
+                out_.jump(place);
+                return;
+            }
+        }
+        starts_.emplace_back(p, out_.place());
+        while (p != nullptr && *p != 0 && !failed_)
+            p = statement(p);
+        if (p != nullptr && !failed_)
+            out_.next_line();
+        if (out_.place() > UINT16_MAX) // a jump's target must fit its operand
+            failed_ = true;
+    }
+
+    // One statement at `p`: returns where the next one starts, or null when the line ends here (a step that
+    // leaves the line, an error raised, or an if, which plans both its ways itself).
+    Position statement(Position p) {
+        switch (*p) {
+        case TOKEN_PRINT: return print(p + 1);
+        case TOKEN_INPUT: return input(p + 1);
+        case TOKEN_IF: return any_if(p + 1);
+        case TOKEN_ELSE:
+            // The end of a then-part when anything follows; else a block else, which searches the lines after it.
+            if (p[1] != 0 && p[1] != TOKEN_REM)
+                out_.next_line();
+            else
+                out_.handler(LineHandler::ELSE, p + 1);
+            return nullptr;
+        case TOKEN_ENDIF:
+        case TOKEN_DATA: // items are read only through the data pointer
+        case TOKEN_REM: out_.next_line(); return nullptr;
+        case TOKEN_FOR: return for_loop(p + 1);
+        case TOKEN_NEXT: return ends(LineHandler::NEXT, p);
+        case TOKEN_GOTO: return ends(LineHandler::GOTO, p + 1);
+        case TOKEN_GOSUB: return ends(LineHandler::GOSUB, p + 1);
+        case TOKEN_RETURN: return ends(LineHandler::RETURN, p);
+        case TOKEN_DIM: return dim(p + 1);
+        case TOKEN_END: out_.step(Op::END_PROGRAM); return nullptr;
+        case TOKEN_LET: return let(p + 1);
+        case TOKEN_CLEAR: out_.step(Op::CLEAR); return p + 1;
+        case TOKEN_PRINT_CHANNEL: return print_channel(p + 1);
+        case TOKEN_INPUT_CHANNEL: return input_channel(p + 1);
+        case TOKEN_OPEN: return open(p + 1);
+        case TOKEN_CLOSE: return close(p + 1);
+        case TOKEN_RESTORE: {
+            // The label's name runs to the end of the line, an else or a rem token.
+            out_.handler(LineHandler::RESTORE, p + 1);
+            Position after = p + 1;
+            while (*after != 0 && *after != TOKEN_ELSE && *after != TOKEN_REM)
+                ++after;
+            return after;
+        }
+        case TOKEN_READ: return read(p + 1);
+        case TOKEN_CONNECT: return connect(p + 1);
+        case TOKEN_DISCONNECT: return disconnect(p + 1);
+        case TOKEN_WHILE: return loop_test(p + 1);
+        case TOKEN_WEND: return ends(LineHandler::WEND, p);
+        case TOKEN_REPEAT: out_.step(Op::REPEAT); return nullptr;
+        case TOKEN_UNTIL: return until(p + 1);
+        case TOKEN_SEND: return send(p + 1);
+        case TOKEN_LABEL: return p + 2 + p[1];
+        case TOKEN_CONSOLE: return console(p);
+        default: {
+            // An expression statement: everything up to the end of the line or a rem token, for its effect.
+            const auto tokens = copy_token_span(p, TOKEN_REM, 0);
+            bool gives_string = false;
+            if (!expression(tokens, gives_string))
+                return nullptr;
+            return end_of(tokens);
+        }
+        }
+    }
+
+    Position ends(LineHandler handler, Position position) {
         out_.handler(handler, position);
-        return true;
+        return nullptr;
+    }
+    Position raise(ErrorCode code) {
+        out_.raise(code);
+        return nullptr;
     }
 
-    void jump(Position p) { out_.handler(*p == TOKEN_GOTO ? LineHandler::GOTO : LineHandler::GOSUB, p + 1); }
-
-    // "while": the line goes on its stack first, then the condition decides: the next line, or out of the loop.
-    bool loop_test(Position position) {
-        const auto condition = copy_token_span(position, TOKEN_REM, 0);
-        out_.handler(LineHandler::WHILE_ENTER);
+    // Translates an expression; false (the line left to the dispatcher) when the translation does not take it.
+    bool expression(std::span<const std::uint8_t> tokens, bool& gives_string) {
+        if (!out_.expression(tokens, gives_string))
+            failed_ = true;
+        return !failed_;
+    }
+    // An operand that must be a number: a text is reported as `code` once it has been evaluated. False when the
+    // line ends there.
+    bool number(std::span<const std::uint8_t> tokens, ErrorCode code = ErrorCode::WRONG_TYPE) {
         bool gives_string = false;
-        if (!out_.expression(condition, gives_string) || gives_string)
+        if (!expression(tokens, gives_string))
             return false;
-        const std::size_t test = out_.jump_if_false();
-        out_.next_line();
-        out_.patch(test);
-        out_.handler(LineHandler::WHILE_LEAVE);
-        return true;
+        if (gives_string)
+            out_.raise(code);
+        return !gives_string;
+    }
+    // An operand that must be a text; a number is reported as `code`.
+    bool text(std::span<const std::uint8_t> tokens, ErrorCode code) {
+        bool gives_string = false;
+        if (!expression(tokens, gives_string))
+            return false;
+        if (!gives_string)
+            out_.raise(code);
+        return gives_string;
     }
 
-    bool any_if(Position position) {
-        const auto condition = copy_token_span(position, TOKEN_THEN, 0);
-        if (*(condition.data() + condition.size()) != TOKEN_THEN)
-            return ends(LineHandler::BLOCK_IF, position); // a block if moves between lines
-        return single_line_if(position);
-    }
-
-    // The variable at `q` that a statement stores into: its slot, and whether it is an array and was given an
-    // element index, which is translated and checked here (before the value, as the dispatcher does). Moves `q`
-    // behind it. False when the dispatcher must run the statement: no variable there, an index on a scalar
-    // (it reports that), or an index the translation leaves to the walk.
+    // The variable at `q` that a statement stores into (q at its reference), and the "[index]" after it as the
+    // dispatcher reads it: no ']' is "Syntax"; the index is evaluated (a text counts as 0) and brought into the
+    // array's range, "Index out of Range" for an array never dimensioned and for a scalar. An array named alone
+    // is element 0. `indexed` tells whether an index was pushed (always for an array). Moves `q` behind it;
+    // false when the line ends there.
     struct Target {
         std::uint16_t slot = 0;
         SlotType type = SlotType::FREE;
         bool is_array = false;
-        bool indexed = false;
     };
-    bool target(Position& q, Target& out) {
-        if (*q != TOKEN_VARIABLE)
+    bool target(Position& q, Target& into) {
+        into.slot = slot_of_reference(q);
+        if (into.slot >= variables::SLOT_COUNT) {
+            failed_ = true; // not a reference the tokenizer makes: left to the dispatcher
             return false;
-        out.slot = slot_of_reference(q);
-        if (out.slot >= variables::SLOT_COUNT)
-            return false;
-        out.type = variables::variable_table[out.slot].type;
-        out.is_array = out.type == SlotType::NUMBER_ARRAY || out.type == SlotType::STRING_ARRAY;
+        }
+        into.type = variables::variable_table[into.slot].type;
+        into.is_array = into.type == SlotType::NUMBER_ARRAY || into.type == SlotType::STRING_ARRAY;
         q += 3;
-        out.indexed = *q == '[';
-        if (!out.indexed)
+        if (*q != '[') {
+            if (into.is_array)
+                out_.constant(0);
             return true;
-        if (!out.is_array)
-            return false;
+        }
         Position start = q + 1;
         Position close = start;
         while (*close != 0 && *close != ']')
             close = next_unit(close);
-        if (*close != ']')
+        if (*close != ']') {
+            out_.raise(ErrorCode::SYNTAX);
             return false;
+        }
         bool gives_string = false;
-        if (!out_.expression({start, close}, gives_string) || gives_string)
+        if (!expression({start, close}, gives_string))
             return false;
-        out_.check_index(out.slot);
+        if (!into.is_array) {
+            out_.raise(ErrorCode::INDEX_OUT_OF_RANGE);
+            return false;
+        }
+        if (gives_string)
+            out_.constant(0);
+        out_.check_index(into.slot);
         q = close + 1;
         return true;
     }
 
-    // "let": `p` at the let token; moves it to where the statement ends.
-    bool let(Position& p) {
-        Position q = p + 1;
+    // "let": the variable and its index, then the value.
+    Position let(Position position) {
+        if (*position != TOKEN_VARIABLE)
+            return raise(ErrorCode::SYNTAX);
+        Position q = position;
         Target into;
         if (!target(q, into))
-            return false;
-        bool gives_string = false;
-        if (into.is_array && !into.indexed) {
-            // Element 0, still checked against the dimension.
-            static constexpr std::uint8_t ZERO[] = {TOKEN_NUMBER, 1, 1, 1, 1, 0x80};
-            if (!out_.expression({ZERO, sizeof ZERO}, gives_string))
-                return false;
-            out_.check_index(into.slot);
-        }
+            return nullptr;
         if (*q != '=')
-            return false;
+            return raise(ErrorCode::SYNTAX);
         const auto value = copy_token_span(q + 1, TOKEN_REM, TOKEN_ELSE);
-        if (!out_.expression(value, gives_string))
-            return false;
+        bool gives_string = false;
+        if (!expression(value, gives_string))
+            return nullptr;
         if (!gives_string && into.type == SlotType::NUMBER)
             out_.store_number(into.slot);
         else if (!gives_string && into.type == SlotType::NUMBER_ARRAY)
             out_.store_element(into.slot);
         else
             out_.store_converted(into.slot, into.is_array, gives_string);
-        p = value.data() + value.size();
-        return true;
+        return end_of(value);
     }
 
-    // "read": a list of variables, each with its element index, a comma between them or none, up to the end of
-    // the line. Each index is checked before its item is taken, as the dispatcher does; a list of any other
-    // form is left to the dispatcher, which reports it.
-    bool read(Position p) {
+    // "read": variables, a comma after each or none, up to the end of the line; each index is checked before
+    // its item is taken. Anything but a variable is "Syntax" there, after the items before it.
+    Position read(Position p) {
         while (*p != 0 && *p != TOKEN_REM) {
+            if (*p != TOKEN_VARIABLE)
+                return raise(ErrorCode::SYNTAX);
             Target into;
             if (!target(p, into))
-                return false;
-            if (into.is_array && !into.indexed)
-                return false; // an array named without an index: left to the dispatcher
-            out_.read_data(into.slot, into.indexed);
+                return nullptr;
             if (*p == ',')
                 ++p;
+            out_.read_data(into.slot, into.is_array);
         }
-        return true;
+        return p;
     }
 
-    // The then-part or else-part of a one-line if: lets, ending at the line's end, an else, or a jump (goto,
-    // gosub, return). `stop` receives what ended it: 0 for the end, the else token, or the goto token for a jump.
-    bool branch(Position p, std::uint8_t& stop) {
-        for (;;) {
-            switch (*p) {
-            case 0:
-            case TOKEN_REM: stop = 0; return true;
-            case TOKEN_ELSE: stop = TOKEN_ELSE; return true;
-            case TOKEN_LET:
-                if (!let(p))
-                    return false;
-                continue;
-            case TOKEN_GOTO:
-            case TOKEN_GOSUB:
-                stop = TOKEN_GOTO;
-                jump(p);
-                return true;
-            case TOKEN_RETURN: // ends the line as a jump does, whatever follows it
-                stop = TOKEN_GOTO;
-                out_.handler(LineHandler::RETURN, p);
-                return true;
-            default: return false;
+    // "dim": one array and its size in brackets; a text as the size counts as 0.
+    Position dim(Position position) {
+        if (*position != TOKEN_VARIABLE || position[3] != '[')
+            return raise(ErrorCode::SYNTAX);
+        Position start = position + 4;
+        Position close = start;
+        while (*close != 0 && *close != ']')
+            close = next_unit(close);
+        if (*close != ']')
+            return raise(ErrorCode::SYNTAX);
+        bool gives_string = false;
+        if (!expression({start, close}, gives_string))
+            return nullptr;
+        if (gives_string)
+            out_.constant(0);
+        out_.step(Op::DIM, slot_of_reference(position));
+        return close + 1;
+    }
+
+    // The items of a print list from `p`, each added with the byte that ended it; `last` gets the byte after the
+    // last one. Returns where the list ends; null when the line fails.
+    Position items(Position p, std::uint8_t& last) {
+        out_.step(Op::PRINT_START);
+        last = 0;
+        while (*p != 0 && *p != TOKEN_REM && *p != TOKEN_ELSE) {
+            const auto item = extract_argument(p);
+            p = end_of(item);
+            const std::uint8_t separator = *p;
+            bool gives_string = false;
+            if (!expression(item, gives_string))
+                return nullptr;
+            out_.step(gives_string ? Op::PRINT_TEXT : Op::PRINT_NUMBER, 0, separator);
+            if (separator == ',' || separator == ';')
+                ++p;
+            last = separator;
+        }
+        return p;
+    }
+
+    Position print(Position position) {
+        std::uint8_t last = 0;
+        Position after = items(position, last);
+        if (after != nullptr)
+            out_.step(Op::PRINT, 0, last);
+        return after;
+    }
+
+    // "input": a text and ',' or ';' before the variable is the prompt; a number there is "Syntax".
+    Position input(Position position) {
+        Position p = position;
+        const auto first = extract_argument(position);
+        Position stop = end_of(first);
+        if (!first.empty() && (*stop == ',' || *stop == ';')) {
+            if (!text(first, ErrorCode::SYNTAX))
+                return nullptr;
+            out_.step(Op::PROMPT, 0, *stop == ',' ? 1 : 0);
+            p = stop + 1;
+        }
+        if (*p != TOKEN_VARIABLE)
+            return raise(ErrorCode::SYNTAX);
+        Target into;
+        if (!target(p, into))
+            return nullptr;
+        out_.step(Op::INPUT, into.slot, into.is_array ? 1 : 0);
+        return p;
+    }
+
+    // The channel of "print#" and "input#": a number, of a channel that is open ("Syntax" otherwise).
+    Position selected_channel(Position position) {
+        const auto channel = extract_argument(position);
+        if (!number(channel, ErrorCode::SYNTAX))
+            return nullptr;
+        out_.step(Op::CHANNEL_CHECK);
+        return skip_separator(end_of(channel));
+    }
+
+    Position print_channel(Position position) {
+        Position p = selected_channel(position);
+        if (p == nullptr)
+            return nullptr;
+        std::uint8_t last = 0;
+        Position after = items(p, last);
+        if (after != nullptr)
+            out_.step(Op::PRINT_CHANNEL, 0, last);
+        return after;
+    }
+
+    Position input_channel(Position position) {
+        Position p = selected_channel(position);
+        if (p == nullptr)
+            return nullptr;
+        if (*p != TOKEN_VARIABLE)
+            return raise(ErrorCode::SYNTAX);
+        Target into;
+        if (!target(p, into))
+            return nullptr;
+        out_.step(Op::INPUT_CHANNEL, into.slot, into.is_array ? 1 : 0);
+        return p;
+    }
+
+    // "open": the channel (a '#' before it allowed) is closed first, then the name is evaluated and kept, then
+    // the mode; a text channel or a number as the name or the mode is "Syntax".
+    Position open(Position position) {
+        const auto channel = extract_argument(*position == '#' ? position + 1 : position);
+        if (!number(channel, ErrorCode::SYNTAX))
+            return nullptr;
+        Position p = skip_separator(end_of(channel));
+        out_.step(Op::CLOSE_FOR_OPEN);
+        const auto name = extract_argument(p);
+        p = skip_separator(end_of(name));
+        if (!text(name, ErrorCode::SYNTAX))
+            return nullptr;
+        out_.step(Op::KEEP_TEXT);
+        const auto mode = extract_argument(p);
+        if (!text(mode, ErrorCode::SYNTAX))
+            return nullptr;
+        out_.step(Op::OPEN);
+        return skip_separator(end_of(mode));
+    }
+
+    Position close(Position position) {
+        const auto channel = extract_argument(*position == '#' ? position + 1 : position);
+        if (!number(channel, ErrorCode::SYNTAX))
+            return nullptr;
+        out_.step(Op::CLOSE);
+        return skip_separator(end_of(channel));
+    }
+
+    // The console statements (`p` at the console token): vwrite's print list, or up to four number arguments,
+    // an empty one omitted. An unknown sub-code is "Syntax".
+    Position console(Position p) {
+        const std::uint8_t code = p[1];
+        Position q = p + 2;
+        switch (code) {
+        case CONSOLE_BREAK: out_.step(Op::BREAK); return nullptr;
+        case CONSOLE_VWRITE: {
+            std::uint8_t last = 0;
+            Position after = items(q, last);
+            if (after != nullptr)
+                out_.step(Op::VWRITE, 0, last);
+            return after;
+        }
+        case CONSOLE_CLS:
+        case CONSOLE_CLREOL: out_.step(Op::CONSOLE, 0, 0, code, 0); return q;
+        case CONSOLE_COLOR:
+        case CONSOLE_LOCATE:
+        case CONSOLE_VMODE:
+        case CONSOLE_WINDOW: break;
+        default: return raise(ErrorCode::SYNTAX);
+        }
+        const int count = console_argument_count(code);
+        std::uint16_t given = 0;
+        for (int i = 0; i < count; ++i) {
+            // "window" takes a comma before each argument and stops at the end of the line; the others take a
+            // comma between two arguments and leave one after the last where it is.
+            if (code == CONSOLE_WINDOW) {
+                if (*q == 0)
+                    break;
+                if (*q == ',')
+                    ++q;
+            }
+            const auto argument = extract_argument(q);
+            q = end_of(argument);
+            if (!argument.empty()) {
+                if (!number(argument))
+                    return nullptr;
+                given = static_cast<std::uint16_t>(given | 1u << i);
+            }
+            if (code != CONSOLE_WINDOW) {
+                if (*q != ',' || i + 1 == count)
+                    break;
+                ++q;
             }
         }
+        out_.step(Op::CONSOLE, 0, count, code, given);
+        return q;
     }
 
-    bool single_line_if(Position position) {
-        const auto condition = copy_token_span(position, TOKEN_THEN, 0);
-        Position then_token = condition.data() + condition.size();
-        bool gives_string = false;
-        if (!out_.expression(condition, gives_string) || gives_string)
-            return false;
-        const std::size_t test = out_.jump_if_false();
+    // "connect": channel and port numbers, host and mode texts ("Wrong type" otherwise); each argument ends
+    // at the byte after the one before, whatever that byte is.
+    Position connect(Position position) {
+        const auto step_over_end = [](Position end) { return *end != 0 ? end + 1 : end; };
+        const auto channel = extract_argument(position);
+        if (!number(channel))
+            return nullptr;
+        const auto port = extract_argument(step_over_end(end_of(channel)));
+        if (!number(port))
+            return nullptr;
+        const auto host = extract_argument(step_over_end(end_of(port)));
+        if (!text(host, ErrorCode::WRONG_TYPE))
+            return nullptr;
+        out_.step(Op::KEEP_TEXT);
+        const auto mode = extract_argument(step_over_end(end_of(host)));
+        if (!text(mode, ErrorCode::WRONG_TYPE))
+            return nullptr;
+        out_.step(Op::CONNECT);
+        return skip_separator(end_of(mode));
+    }
 
-        Position then_part = then_token + 1;
-        if (*then_part == TOKEN_ELSE)
-            return false;
-        std::uint8_t stop = 0;
-        if (!branch(then_part, stop))
-            return false;
-        // A then-part that runs into an else skips the rest of the line, unless nothing follows that else,
-        // which makes it a block else: the dispatcher searches the following lines then.
-        Position other = skip_to_else(then_part);
-        if (stop == TOKEN_ELSE && (other[1] == 0 || other[1] == TOKEN_REM))
-            return false;
-        if (stop != TOKEN_GOTO)
-            out_.next_line();
+    Position disconnect(Position position) {
+        const auto channel = extract_argument(*position == '#' ? position + 1 : position);
+        if (!number(channel))
+            return nullptr;
+        out_.step(Op::DISCONNECT);
+        return skip_separator(end_of(channel));
+    }
+
+    // "send": a text as the channel is "Syntax"; then the print list.
+    Position send(Position position) {
+        const auto channel = extract_argument(position);
+        if (!number(channel, ErrorCode::SYNTAX))
+            return nullptr;
+        std::uint8_t last = 0;
+        Position after = items(skip_separator(end_of(channel)), last);
+        if (after != nullptr)
+            out_.step(Op::SEND, 0, last);
+        return after;
+    }
+
+    // "for": room on the loop stack first, then the variable and its index, its type, the start (stored before
+    // the limit is evaluated), the limit and the step.
+    Position for_loop(Position position) {
+        out_.step(Op::FOR_ROOM);
+        if (*position != TOKEN_VARIABLE)
+            return raise(ErrorCode::SYNTAX);
+        Position q = position;
+        Target into;
+        if (!target(q, into))
+            return nullptr;
+        if (!into.is_array)
+            out_.constant(0);
+        if (into.type == SlotType::STRING || into.type == SlotType::STRING_ARRAY)
+            return raise(ErrorCode::WRONG_TYPE);
+        if (*q != '=')
+            return raise(ErrorCode::SYNTAX);
+        const auto start = copy_token_span(q + 1, TOKEN_TO, 0);
+        Position p = end_of(start);
+        if (*p != TOKEN_TO)
+            return raise(ErrorCode::SYNTAX);
+        if (!number(start))
+            return nullptr;
+        out_.step(Op::FOR_START, into.slot);
+        const auto limit = copy_token_span(p + 1, TOKEN_REM, TOKEN_STEP);
+        if (!number(limit))
+            return nullptr;
+        p = end_of(limit);
+        const bool has_step = *p == TOKEN_STEP;
+        if (has_step && !number(copy_token_span(p + 1, TOKEN_REM, 0)))
+            return nullptr;
+        out_.step(Op::FOR, into.slot, has_step ? 1 : 0);
+        return nullptr;
+    }
+
+    // "while": the line goes on its stack first, then the condition decides: the next line, or out of the loop.
+    Position loop_test(Position position) {
+        out_.handler(LineHandler::WHILE_ENTER);
+        if (!number(copy_token_span(position, TOKEN_REM, 0)))
+            return nullptr;
+        const std::size_t test = out_.jump_if_false();
+        out_.next_line();
         out_.patch(test);
-        if (*other != TOKEN_ELSE) {
-            out_.next_line();
-            return true;
+        out_.handler(LineHandler::WHILE_LEAVE);
+        return nullptr;
+    }
+
+    // "until": "Loop" without an open repeat comes before the condition.
+    Position until(Position position) {
+        out_.step(Op::UNTIL_CHECK);
+        if (!number(copy_token_span(position, TOKEN_REM, 0)))
+            return nullptr;
+        out_.step(Op::UNTIL);
+        return nullptr;
+    }
+
+    // "if": without a then in the statement, a block if, which moves between lines. A single-line if runs its
+    // then-part when the condition holds, else the statements after the first else behind it (if any).
+    Position any_if(Position position) {
+        const auto condition = copy_token_span(position, TOKEN_THEN, 0);
+        if (!number(condition))
+            return nullptr;
+        Position then_token = end_of(condition);
+        if (*then_token != TOKEN_THEN) {
+            out_.step(Op::BLOCK_IF);
+            return nullptr;
         }
-        if (!branch(other + 1, stop) || stop == TOKEN_ELSE)
-            return false;
-        if (stop != TOKEN_GOTO)
+        const std::size_t test = out_.jump_if_false();
+        sequence(then_token + 1);
+        out_.patch(test);
+        Position other = skip_to_else(then_token + 1);
+        if (*other == TOKEN_ELSE)
+            sequence(other + 1);
+        else
             out_.next_line();
-        return true;
+        return nullptr;
     }
 
     LineProgramBuilder& out_;
+    std::vector<std::pair<Position, std::size_t>> starts_; // where the statements at a place begin
+    bool failed_ = false;
 };
 
 } // namespace
@@ -274,7 +563,7 @@ namespace {
         return nullptr;
     static LineProgramBuilder builder; // one for every line, so that its storage is reused
     builder.clear();
-    Planner planner(builder);
+    static Planner planner(builder); // its scratch is reused as well
     const bool planned = planner.line(line->token_string() + 1);
     const LineProgram* program = planned ? builder.finish(line) : nullptr;
     if (eval::dump_requested()) [[unlikely]]
@@ -291,12 +580,6 @@ const eval::LineProgram* planned_program(const ProgramLine* line) {
     if (line->plan == nullptr || line->plan == eval::unplanned_entry())
         return make_plan(line);
     return eval::program_at(line->plan);
-}
-
-const ProgramLine* execute_block_if(const ProgramLine* line, Position position) {
-    const ProgramLine* next = nullptr;
-    execute_if(line, position, next);
-    return next;
 }
 
 } // namespace corvane::exec

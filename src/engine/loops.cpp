@@ -68,15 +68,37 @@ std::int32_t& loop_cell(const ForEntry& entry) {
 
 void reset_loop_state() {} // the loop statements' records are the lines' records (reset_flow_state)
 
-const ProgramLine* execute_for(const ProgramLine* line, Position position) {
+void check_for_room() {
     for_stack.ensure_room();
-    if (*position != TOKEN_VARIABLE)
-        raise(ErrorCode::SYNTAX);
+}
+
+void store_for_start(std::uint16_t slot, std::int16_t index, std::int32_t first) {
+    runtime::store_value(slot, index, first);
+}
+
+const ProgramLine* begin_for(const ProgramLine* line, std::uint16_t slot, std::int16_t index, std::int32_t first,
+                             std::int32_t last, std::int32_t step) {
     ForEntry entry;
     entry.resume = line->next;
-    entry.slot = slot_of_reference(position);
-    Position p = read_array_index(position + 3, entry.slot, entry.index);
-    const SlotType type = variables::variable_table[entry.slot].type;
+    entry.slot = slot;
+    entry.index = index;
+    entry.flip = first > last ? -1 : 0;
+    entry.flipped_limit = last ^ entry.flip;
+    entry.step = step;
+    if (variables::variable_table[slot].type == SlotType::NUMBER)
+        entry.cell = &variables::variable_table[slot].number;
+    for_stack.push(entry);
+    return entry.resume; // the body runs at least once
+}
+
+const ProgramLine* execute_for(const ProgramLine* line, Position position) {
+    check_for_room();
+    if (*position != TOKEN_VARIABLE)
+        raise(ErrorCode::SYNTAX);
+    const std::uint16_t slot = slot_of_reference(position);
+    std::int16_t index = 0;
+    Position p = read_array_index(position + 3, slot, index);
+    const SlotType type = variables::variable_table[slot].type;
     if (type == SlotType::STRING || type == SlotType::STRING_ARRAY)
         raise(ErrorCode::WRONG_TYPE);
     if (*p != '=')
@@ -87,20 +109,15 @@ const ProgramLine* execute_for(const ProgramLine* line, Position position) {
     if (*p != TOKEN_TO)
         raise(ErrorCode::SYNTAX);
     const std::int32_t first = evaluate_number(start);
-    runtime::store_value(entry.slot, entry.index, first);
+    store_for_start(slot, index, first);
 
     const auto limit = statement_span(p + 1, TOKEN_REM, TOKEN_STEP);
     const std::int32_t last = evaluate_number(limit);
-    entry.flip = first > last ? -1 : 0;
-    entry.flipped_limit = last ^ entry.flip;
     p = end_of(limit);
+    std::int32_t step = 1;
     if (*p == TOKEN_STEP)
-        entry.step = evaluate_number(statement_span(p + 1, TOKEN_REM, 0));
-
-    if (type == SlotType::NUMBER)
-        entry.cell = &variables::variable_table[entry.slot].number;
-    for_stack.push(entry);
-    return entry.resume; // the body runs at least once
+        step = evaluate_number(statement_span(p + 1, TOKEN_REM, 0));
+    return begin_for(line, slot, index, first, last, step);
 }
 
 const ProgramLine* execute_next(const ProgramLine* line) {
@@ -148,13 +165,21 @@ const ProgramLine* execute_repeat(const ProgramLine* line) {
     return line->next;
 }
 
-const ProgramLine* execute_until(const ProgramLine* line, Position position) {
+void check_until() {
     if (repeat_stack.empty())
         raise(ErrorCode::LOOP);
-    if (evaluate_number(statement_span(position, TOKEN_REM, 0)) == 0)
+}
+
+const ProgramLine* decide_until(const ProgramLine* line, bool holds) {
+    if (!holds)
         return repeat_stack.top();
     repeat_stack.drop();
     return line->next;
+}
+
+const ProgramLine* execute_until(const ProgramLine* line, Position position) {
+    check_until();
+    return decide_until(line, evaluate_number(statement_span(position, TOKEN_REM, 0)) != 0);
 }
 
 const ProgramLine* execute_break(const ProgramLine* line) {

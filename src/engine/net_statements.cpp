@@ -2,6 +2,7 @@
 // them: their argument cuts and types, then one call into the network with the values.
 #include "engine/exec_internal.h"
 #include "net/net.h"
+#include "runtime/format.h"
 
 #include <cstring>
 
@@ -10,9 +11,6 @@ namespace corvane::exec {
 namespace {
 
 using eval::ErrorCode;
-
-// The host of a "connect", kept apart from the string result, which the mode's evaluation overwrites.
-char host_text[eval::MAX_STRING_LENGTH + 1];
 
 // The position after an argument of "connect": the byte that ended it is stepped over whatever it is, unless
 // it is the end of the line.
@@ -35,18 +33,29 @@ std::string_view evaluate_text(const StatementCut& cut) {
 
 } // namespace
 
+void connect_to_kept_host(std::int32_t channel, std::int32_t port, std::string_view mode) {
+    net::net_connect(channel, port, kept_text(), mode);
+}
+
+void disconnect(std::int32_t channel) {
+    net::net_disconnect(channel);
+}
+
+void send_list(std::int32_t channel, std::string& text, std::uint8_t last_separator) {
+    runtime::finish_print_list(text, last_separator);
+    expand_tabs(text);
+    net::net_send(channel, text);
+}
+
 Position execute_connect(Position position) {
     const StatementCut channel_cut = statement_argument(position);
     const std::int32_t channel = evaluate_number(channel_cut);
     const StatementCut port_cut = statement_argument(step_over_end(end_of(channel_cut)));
     const std::int32_t port = evaluate_number(port_cut);
     const StatementCut host_cut = statement_argument(step_over_end(end_of(port_cut)));
-    const std::string_view host = evaluate_text(host_cut);
-    std::memcpy(host_text, host.data(), host.size());
-    const std::string_view host_copy(host_text, host.size());
+    keep_text(evaluate_text(host_cut)); // kept apart from the string result, which the mode overwrites
     const StatementCut mode_cut = statement_argument(step_over_end(end_of(host_cut)));
-    const std::string_view mode = evaluate_text(mode_cut);
-    net::net_connect(channel, port, host_copy, mode);
+    connect_to_kept_host(channel, port, evaluate_text(mode_cut));
     return skip_separator(end_of(mode_cut));
 }
 
@@ -54,7 +63,7 @@ Position execute_disconnect(Position position) {
     if (*position == '#')
         ++position;
     const StatementCut cut = statement_argument(position);
-    net::net_disconnect(evaluate_number(cut));
+    disconnect(evaluate_number(cut));
     return skip_separator(end_of(cut));
 }
 
@@ -63,9 +72,9 @@ Position execute_send(Position position) {
     const std::int32_t channel = evaluate_cut(channel_cut);
     if (eval::result_is_string) // a text as the channel is "Syntax" here, not "Wrong type"
         raise(ErrorCode::SYNTAX);
-    const Position after = format_print_list(statement_text, skip_separator(end_of(channel_cut)));
-    expand_tabs(statement_text);
-    net::net_send(channel, statement_text);
+    std::uint8_t last = 0;
+    const Position after = format_print_list(statement_text, skip_separator(end_of(channel_cut)), last);
+    send_list(channel, statement_text, last);
     return after;
 }
 

@@ -11,11 +11,26 @@
 #include <array>
 #include <cassert>
 #include <climits>
+#include <cstring>
 
 namespace corvane::exec {
 
 bool end_requested = false;
 std::string statement_text;
+
+namespace {
+// The text kept by keep_text; a fixed buffer, so that keeping it allocates nothing.
+char kept[eval::MAX_STRING_LENGTH + 1];
+std::size_t kept_length = 0;
+} // namespace
+
+void keep_text(std::string_view text) {
+    kept_length = text.size() < eval::MAX_STRING_LENGTH ? text.size() : eval::MAX_STRING_LENGTH;
+    std::memmove(kept, text.data(), kept_length);
+}
+std::string_view kept_text() { return {kept, kept_length}; }
+
+void request_end() { end_requested = true; }
 
 namespace {
 
@@ -105,10 +120,10 @@ const ProgramLine* dispatch_line(const ProgramLine* line) {
         case TOKEN_GOSUB: return execute_gosub(line, p + 1);
         case TOKEN_RETURN: return execute_return();
         case TOKEN_DIM: after = execute_dim(p + 1); break;
-        case TOKEN_END: end_requested = true; return nullptr;
+        case TOKEN_END: request_end(); return nullptr;
         case TOKEN_LET: after = execute_let(p + 1); break;
         case TOKEN_CLEAR:
-            variables::clear_variables();
+            clear_all();
             after = p + 1;
             break;
         case TOKEN_PRINT_CHANNEL: after = execute_print_channel(p + 1); break;

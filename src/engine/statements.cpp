@@ -21,32 +21,62 @@ std::string input_line;
 
 } // namespace
 
-const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* position) {
+const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* position, std::uint8_t& last) {
     out.clear();
     Position p = position;
     std::uint8_t separator = 0;
     while (*p != 0 && *p != TOKEN_REM && *p != TOKEN_ELSE) {
         const StatementCut item = statement_argument(p);
-        const std::int32_t value = evaluate_cut(item);
-        if (eval::result_is_string)
-            runtime::append_print_item(out, eval::string_result_view());
-        else
-            runtime::append_print_item(out, value);
         p = end_of(item);
         separator = *p;
+        const std::int32_t value = evaluate_cut(item);
+        if (eval::result_is_string)
+            print_item(out, eval::string_result_view(), separator);
+        else
+            print_item(out, value, separator);
         if (separator == ',' || separator == ';')
             ++p;
-        runtime::append_print_separator(out, separator);
     }
-    runtime::finish_print_list(out, separator);
+    last = separator;
     return p;
 }
 
+void start_print_list() {
+    statement_text.clear();
+}
+
+void print_item(std::string& text, std::int32_t value, std::uint8_t separator) {
+    runtime::append_print_item(text, value);
+    runtime::append_print_separator(text, separator);
+}
+
+void print_item(std::string& text, std::string_view item, std::uint8_t separator) {
+    runtime::append_print_item(text, item);
+    runtime::append_print_separator(text, separator);
+}
+
+void print_to_standard_output(std::string& text, std::uint8_t last_separator) {
+    runtime::finish_print_list(text, last_separator);
+    runtime::write_standard_output(text);
+    console::note_printed(text);
+}
+
 Position execute_print(Position position) {
-    Position after = format_print_list(statement_text, position);
-    runtime::write_standard_output(statement_text);
-    console::note_printed(statement_text);
+    std::uint8_t last = 0;
+    Position after = format_print_list(statement_text, position, last);
+    print_to_standard_output(statement_text, last);
     return after;
+}
+
+void write_prompt(std::string_view prompt, bool tab) {
+    std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+    if (tab)
+        std::fputc('\t', stdout);
+}
+
+void input_into(std::uint16_t slot, std::int16_t index) {
+    console::read_input_line(input_line); // flushes standard output first; empty at the end of the input
+    runtime::store_value(slot, index, input_line);
 }
 
 Position execute_input(Position position) {
@@ -57,10 +87,7 @@ Position execute_input(Position position) {
         eval::evaluate_expression(first);
         if (!eval::result_is_string)
             return nullptr;
-        const std::string_view prompt = eval::string_result_view();
-        std::fwrite(prompt.data(), 1, prompt.size(), stdout);
-        if (*stop == ',')
-            std::fputc('\t', stdout);
+        write_prompt(eval::string_result_view(), *stop == ',');
         p = stop + 1;
     }
     if (*p != TOKEN_VARIABLE)
@@ -68,8 +95,7 @@ Position execute_input(Position position) {
     const std::uint16_t slot = slot_of_reference(p);
     std::int16_t index = 0;
     Position after = read_array_index(p + 3, slot, index);
-    console::read_input_line(input_line); // flushes standard output first; empty at the end of the input
-    runtime::store_value(slot, index, input_line);
+    input_into(slot, index);
     return after;
 }
 
@@ -90,6 +116,14 @@ Position execute_let(Position position) {
     return end_of(expression);
 }
 
+void dimension(std::uint16_t slot, std::int32_t size) {
+    variables::dimension_array(slot, static_cast<std::uint16_t>(size));
+}
+
+void clear_all() {
+    variables::clear_variables();
+}
+
 Position execute_dim(Position position) {
     if (*position != TOKEN_VARIABLE)
         return nullptr;
@@ -98,8 +132,7 @@ Position execute_dim(Position position) {
         raise(ErrorCode::SYNTAX);
     Position after = nullptr;
     const auto size = cut_index(position + 3, after);
-    const std::int32_t value = eval::evaluate_expression(size);
-    variables::dimension_array(slot, static_cast<std::uint16_t>(value));
+    dimension(slot, eval::evaluate_expression(size)); // a text counts as 0
     return after;
 }
 

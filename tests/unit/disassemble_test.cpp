@@ -85,7 +85,13 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
         {"dim a[10], sn[20]", "line 3: DIM a%[10],sn%[20]\n"
                               "       (no program: the dispatcher runs it)\n"},
         {"for i = 1 to 10 step 2", "line 4: FOR i%=1 TO 10 STEP 2\n"
-                                   "    0  FOR                      at 2\n"},
+                                   "    0  FOR_ROOM\n"
+                                   "    1  CONST                    0\n"
+                                   "    2  CONST                    1\n"
+                                   "    3  FOR_START                i%@5\n"
+                                   "    4  CONST                    10\n"
+                                   "    5  CONST                    2\n"
+                                   "    6  FOR                      i%@5 with step\n"},
         {"a[i] = 0", "line 5: LET a%[i%]=0\n"
                      "    0  STORE_CONSTANT_AT        0 -> a%[]@3 index i%@5\n"
                      "    1  NEXT_LINE                line 6\n"},
@@ -154,8 +160,16 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                  "    3  NEXT_LINE                line 18\n"},
         {"done: gosub done", "line 18: DONE: GOSUB done\n"
                              "    0  GOSUB                    at 8\n"},
-        {"print x; s$", "line 19: PRINT x%;s$\n"
-                        "       (no program: the dispatcher runs it)\n"},
+        {"print x; s$, \"!\"", "line 19: PRINT x%;s$,\"!\"\n"
+                                "    0  PRINT_START\n"
+                                "    1  LOAD                     x%@1\n"
+                                "    2  PRINT_NUMBER             ';'\n"
+                                "    3  STR_SET_VAR              level 1 s$@11\n"
+                                "    4  PRINT_TEXT               ','\n"
+                                "    5  STR_SET_LITERAL          level 1 \"!\"\n"
+                                "    6  PRINT_TEXT               end\n"
+                                "    7  PRINT                    end\n"
+                                "    8  NEXT_LINE                line 20\n"},
         {"if x == 0 then return", "line 20: IF x% == 0 THEN RETURN \n"
                                   "    0  EQUAL_VK_JUMP            x%@1, 0 else -> 2\n"
                                   "    1  RETURN\n"
@@ -164,7 +178,46 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                       "    0  READ_DATA                x%@1\n"
                       "    1  READ_DATA                k%@13\n"
                       "    2  NEXT_LINE                line 22\n"},
-        {"u = u + x", "line 22: LET u%=u% + x%\n"
+        {"input \"n? \", a[x]", "line 22: INPUT \"n? \",a%[x%]\n"
+                                 "    0  STR_SET_LITERAL          level 1 \"n? \"\n"
+                                 "    1  PROMPT                   with TAB\n"
+                                 "    2  LOAD                     x%@1\n"
+                                 "    3  CHECK_INDEX              a%[]@3\n"
+                                 "    4  INPUT                    a%[]@3 indexed\n"
+                                 "    5  NEXT_LINE                line 23\n"},
+        {"open #1, t$, \"w\"", "line 23: OPEN 1,t$,\"w\"\n"
+                               "    0  CONST                    1\n"
+                               "    1  CLOSE_FOR_OPEN\n"
+                               "    2  STR_SET_VAR              level 1 t$@12\n"
+                               "    3  KEEP_TEXT\n"
+                               "    4  STR_SET_LITERAL          level 1 \"w\"\n"
+                               "    5  OPEN\n"
+                               "    6  NEXT_LINE                line 24\n"},
+        {"print# 1, s$; k", "line 24: PRINT# 1,s$;k%\n"
+                            "    0  CONST                    1\n"
+                            "    1  CHANNEL_CHECK\n"
+                            "    2  PRINT_START\n"
+                            "    3  STR_SET_VAR              level 1 s$@11\n"
+                            "    4  PRINT_TEXT               ';'\n"
+                            "    5  LOAD                     k%@13\n"
+                            "    6  PRINT_NUMBER             end\n"
+                            "    7  PRINT_CHANNEL            end\n"
+                            "    8  NEXT_LINE                line 25\n"},
+        {"locate x, , 1", "line 25: LOCATE x%,,1\n"
+                          "    0  LOAD                     x%@1\n"
+                          "    1  CONST                    1\n"
+                          "    2  CONSOLE                  locate arguments #-#\n"
+                          "    3  NEXT_LINE                line 26\n"},
+        {"if x > 1 then print \"x\"; else y = 1", "line 26: IF x% > 1 THEN PRINT \"x\"; ELSE LET y%=1\n"
+                                               "    0  GREATER_VK_JUMP          x%@1, 1 else -> 6\n"
+                                               "    1  PRINT_START\n"
+                                               "    2  STR_SET_LITERAL          level 1 \"x\"\n"
+                                               "    3  PRINT_TEXT               ';'\n"
+                                               "    4  PRINT                    ';'\n"
+                                               "    5  NEXT_LINE                line 27\n"
+                                               "    6  COPY_CONSTANT            1 -> y%@2\n"
+                                               "    7  NEXT_LINE                line 27\n"},
+        {"u = u + x", "line 27: LET u%=u% + x%\n"
                       "    0  ADD_VV_STORE             u%@15, x%@1 -> u%@15\n"
                       "    1  LAST_LINE_DONE\n"},
     };
