@@ -1,0 +1,3 @@
+x = 1
+input "q? ", a[x]
+print "never"

@@ -1,0 +1,3 @@
+print "before"
+print 1; 2, a[3]
+print "after"
