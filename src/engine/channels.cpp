@@ -27,12 +27,6 @@ Position read_file_channel(Position position, std::int32_t& channel) {
     return read_channel_number(*position == '#' ? position + 1 : position, channel);
 }
 
-// Steps over a ',' or ';' that separates operands. The other bytes that end an operand (the terminator,
-// the else and rem tokens) stay, so comment text is never read as an operand.
-Position skip_separator(Position position) {
-    return *position == ',' || *position == ';' ? position + 1 : position;
-}
-
 // Reads the channel of "print#" or "input#"; null when it is a string; "Syntax" when it is not open.
 Position select_channel(Position position, int& channel) {
     std::int32_t value = 0;

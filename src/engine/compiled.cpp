@@ -1007,7 +1007,7 @@ void fuse_statements(std::vector<Draft>& code) {
     static std::vector<std::uint32_t> moved;
     targeted.assign(code.size() + 1, false);
     for (const Draft& instruction : code)
-        if (instruction.op == Op::JUMP_IF_FALSE || instruction.op == Op::JUMP)
+        if (instruction.op == Op::JUMP_IF_FALSE)
             targeted[static_cast<std::size_t>(instruction.value)] = true;
     // Whether the `count` steps after i exist and none is a jump target.
     const auto followed = [&](std::size_t i, std::size_t count) {
@@ -1081,7 +1081,7 @@ void fuse_statements(std::vector<Draft>& code) {
     }
     moved[code.size()] = static_cast<std::uint32_t>(fused.size());
     for (Draft& instruction : fused) {
-        if (instruction.op == Op::JUMP_IF_FALSE || instruction.op == Op::JUMP)
+        if (instruction.op == Op::JUMP_IF_FALSE)
             instruction.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(instruction.value)]);
         else if (is_fused_jump(instruction.op))
             instruction.jump = moved[instruction.jump];
@@ -1503,9 +1503,6 @@ run_RESTORE:
 run_RETURN:
     next = exec::execute_return();
     ENTER_CHOSEN_LINE();
-run_JUMP:
-    ip = code + ip->b;
-    DISPATCH();
     // The statements that take values: each a call into the executor with the numbers on the stack and the
     // level 1 text.
 run_END_PROGRAM:
@@ -1769,11 +1766,6 @@ void LineProgramBuilder::step(Op op, std::uint16_t slot, std::int32_t value, std
     parts_->depth += info.pushes - pops;
 }
 std::size_t LineProgramBuilder::place() const { return parts_->code.size(); }
-void LineProgramBuilder::jump(std::size_t target) {
-    Draft draft{Op::JUMP};
-    draft.value = static_cast<std::int32_t>(target);
-    parts_->code.push_back(draft);
-}
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
 namespace {
 // How a line program goes on to `successor`: a line that starts with "next" or "wend" (after a label) always has

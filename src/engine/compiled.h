@@ -86,9 +86,8 @@ class LineProgramBuilder {
     // `slot` the variable it names, `value` its separator, flag or count, `code` a console sub-code, `given` the
     // bits of the arguments given.
     void step(Op op, std::uint16_t slot = 0, std::int32_t value = 0, std::uint8_t code = 0, std::uint16_t given = 0);
-    // The place of the next step, and a jump to a place already built (the same statements reached two ways).
+    // The place of the next step.
     std::size_t place() const;
-    void jump(std::size_t target);
     // The line ends; its successor runs next.
     void next_line();
     // The finished program of `line`, kept until forget_line_programs; the builder is empty afterwards.

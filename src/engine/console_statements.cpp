@@ -24,35 +24,6 @@ Argument console_argument(const StatementCut& cut) {
     return evaluate_number(cut);
 }
 
-// Fills `arguments` from a comma-separated list; an empty argument stays omitted. Stops at the first separator
-// that is not a comma, and leaves a comma after the last argument where it is. Returns where the scan stopped.
-Position scan_arguments(Position position, std::span<Argument> arguments) {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const StatementCut cut = statement_argument(position);
-        position = end_of(cut);
-        arguments[i] = console_argument(cut);
-        if (*position != ',' || i + 1 == arguments.size())
-            break;
-        ++position;
-    }
-    return position;
-}
-
-// "window" takes a comma in front of each argument and ignores a leading one, so ",2,3,4" fills the first three;
-// an "else" or rem token leaves the rest omitted.
-Position scan_window_arguments(Position position, std::span<Argument> arguments) {
-    for (Argument& argument : arguments) {
-        if (*position == 0)
-            break;
-        if (*position == ',')
-            ++position;
-        const StatementCut cut = statement_argument(position);
-        position = end_of(cut);
-        argument = console_argument(cut);
-    }
-    return position;
-}
-
 Position execute_vwrite(Position position) {
     std::uint8_t last = 0;
     const Position after = format_print_list(statement_text, position, last);
@@ -76,8 +47,11 @@ template <std::size_t N> void run_console(std::uint8_t code, const std::array<Ar
 
 template <std::size_t N> Position execute_listed(std::uint8_t code, Position position) {
     std::array<Argument, N> arguments{};
-    const Position after = code == CONSOLE_WINDOW ? scan_window_arguments(position, arguments)
-                                                  : scan_arguments(position, arguments);
+    const Position after = scan_console_arguments(code, position, statement_argument,
+                                                  [&](const StatementCut& cut, int i) {
+                                                      arguments[static_cast<std::size_t>(i)] = console_argument(cut);
+                                                      return true;
+                                                  });
     run_console(code, arguments);
     return after;
 }

@@ -86,11 +86,7 @@ Position execute_restore(const ProgramLine* line, Position position) {
     if (holder == nullptr || data_offset(holder) < 0)
         raise(ErrorCode::SYNTAX);
     runtime::point_data_at(holder);
-
-    Position p = position;
-    while (*p != 0 && *p != TOKEN_ELSE && *p != TOKEN_REM)
-        ++p;
-    return p;
+    return label_end(position);
 }
 
 Position execute_read(Position position) {

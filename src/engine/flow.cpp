@@ -39,9 +39,7 @@ void build_label_index() {
 }
 
 const ProgramLine* lookup_label(Position position) {
-    Position end = position;
-    while (*end != 0 && *end != TOKEN_ELSE && *end != TOKEN_REM)
-        ++end;
+    Position end = label_end(position);
     if (end == position)
         return nullptr;
     if (!label_index_built)
@@ -85,6 +83,13 @@ const ProgramLine* search_block_else_exit(const ProgramLine* line) {
 } // namespace
 
 const ProgramLine* const UNKNOWN_LINE = &unknown_line;
+
+Position label_end(Position position) {
+    Position end = position;
+    while (*end != 0 && *end != TOKEN_ELSE && *end != TOKEN_REM)
+        ++end;
+    return end;
+}
 std::vector<LineRecord*> line_records;
 
 LineRecord& make_line_record(const ProgramLine* line) {

@@ -8,7 +8,6 @@
 // to the walk has no program and is dispatched as always.
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "engine/compiled.h"
@@ -28,39 +27,26 @@ using eval::LineProgramBuilder;
 using eval::Op;
 using variables::SlotType;
 
-// A ',' or ';' after an operand is stepped over; the other bytes that end one stay.
-Position skip_separator(Position position) {
-    return *position == ',' || *position == ';' ? position + 1 : position;
-}
-
 class Planner {
   public:
     explicit Planner(LineProgramBuilder& out) : out_(out) {}
 
     // Plans a whole line from its first statement byte; false when it is left to the dispatcher.
     bool line(Position p) {
-        starts_.clear();
         failed_ = false;
         sequence(p);
         return !failed_;
     }
 
   private:
-    // The statements from `p` up to where the line ends, one after another as the dispatcher runs them. The
-    // statements at one place reached a second way (the else-part shared by nested ifs) are jumped to.
+    // The statements from `p` up to where the line ends, one after another as the dispatcher runs them. A line
+    // holds one "if ... then" at most, so each statement is planned once, on one of the if's two ways.
     void sequence(Position p) {
-        for (const auto& [position, place] : starts_) {
-            if (position == p) {
-                out_.jump(place);
-                return;
-            }
-        }
-        starts_.emplace_back(p, out_.place());
         while (p != nullptr && *p != 0 && !failed_)
             p = statement(p);
         if (p != nullptr && !failed_)
             out_.next_line();
-        if (out_.place() > UINT16_MAX) // a jump's target must fit its operand
+        if (out_.place() > UINT16_MAX) // a test's target must fit its operand
             failed_ = true;
     }
 
@@ -97,10 +83,7 @@ class Planner {
         case TOKEN_RESTORE: {
             // The label's name runs to the end of the line, an else or a rem token.
             out_.handler(LineHandler::RESTORE, p + 1);
-            Position after = p + 1;
-            while (*after != 0 && *after != TOKEN_ELSE && *after != TOKEN_REM)
-                ++after;
-            return after;
+            return label_end(p + 1);
         }
         case TOKEN_READ: return read(p + 1);
         case TOKEN_CONNECT: return connect(p + 1);
@@ -182,16 +165,13 @@ class Planner {
                 out_.constant(0);
             return true;
         }
-        Position start = q + 1;
-        Position close = start;
-        while (*close != 0 && *close != ']')
-            close = next_unit(close);
+        Position close = index_close(q);
         if (*close != ']') {
             out_.raise(ErrorCode::SYNTAX);
             return false;
         }
         bool gives_string = false;
-        if (!expression({start, close}, gives_string))
+        if (!expression({q + 1, close}, gives_string))
             return false;
         if (!into.is_array) {
             out_.raise(ErrorCode::INDEX_OUT_OF_RANGE);
@@ -247,14 +227,11 @@ class Planner {
     Position dim(Position position) {
         if (*position != TOKEN_VARIABLE || position[3] != '[')
             return raise(ErrorCode::SYNTAX);
-        Position start = position + 4;
-        Position close = start;
-        while (*close != 0 && *close != ']')
-            close = next_unit(close);
+        Position close = index_close(position + 3);
         if (*close != ']')
             return raise(ErrorCode::SYNTAX);
         bool gives_string = false;
-        if (!expression({start, close}, gives_string))
+        if (!expression({position + 4, close}, gives_string))
             return nullptr;
         if (gives_string)
             out_.constant(0);
@@ -393,30 +370,16 @@ class Planner {
         case CONSOLE_WINDOW: break;
         default: return raise(ErrorCode::SYNTAX);
         }
-        const int count = console_argument_count(code);
         std::uint16_t given = 0;
-        for (int i = 0; i < count; ++i) {
-            // "window" takes a comma before each argument and stops at the end of the line; the others take a
-            // comma between two arguments and leave one after the last where it is.
-            if (code == CONSOLE_WINDOW) {
-                if (*q == 0)
-                    break;
-                if (*q == ',')
-                    ++q;
-            }
-            const auto argument = extract_argument(q);
-            q = end_of(argument);
-            if (!argument.empty()) {
-                if (!number(argument))
-                    return nullptr;
-                given = static_cast<std::uint16_t>(given | 1u << i);
-            }
-            if (code != CONSOLE_WINDOW) {
-                if (*q != ',' || i + 1 == count)
-                    break;
-                ++q;
-            }
-        }
+        q = scan_console_arguments(code, q, extract_argument, [&](std::span<const std::uint8_t> argument, int i) {
+            if (argument.empty())
+                return true; // omitted
+            given = static_cast<std::uint16_t>(given | 1u << i);
+            return number(argument);
+        });
+        if (q == nullptr)
+            return nullptr;
+        const int count = console_argument_count(code);
         out_.step(Op::CONSOLE, 0, count, code, given);
         return q;
     }
@@ -424,7 +387,6 @@ class Planner {
     // "connect": channel and port numbers, host and mode texts ("Wrong type" otherwise); each argument ends
     // at the byte after the one before, whatever that byte is.
     Position connect(Position position) {
-        const auto step_over_end = [](Position end) { return *end != 0 ? end + 1 : end; };
         const auto channel = extract_argument(position);
         if (!number(channel))
             return nullptr;
@@ -540,7 +502,6 @@ class Planner {
     }
 
     LineProgramBuilder& out_;
-    std::vector<std::pair<Position, std::size_t>> starts_; // where the statements at a place begin
     bool failed_ = false;
 };
 
@@ -563,7 +524,7 @@ namespace {
         return nullptr;
     static LineProgramBuilder builder; // one for every line, so that its storage is reused
     builder.clear();
-    static Planner planner(builder); // its scratch is reused as well
+    Planner planner(builder);
     const bool planned = planner.line(line->token_string() + 1);
     const LineProgram* program = planned ? builder.finish(line) : nullptr;
     if (eval::dump_requested()) [[unlikely]]

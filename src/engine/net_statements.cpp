@@ -12,17 +12,6 @@ namespace {
 
 using eval::ErrorCode;
 
-// The position after an argument of "connect": the byte that ended it is stepped over whatever it is, unless
-// it is the end of the line.
-Position step_over_end(Position position) {
-    return *position != 0 ? position + 1 : position;
-}
-// A "," or ";" after the last argument of "connect" or "disconnect", or after the channel of "send", is
-// stepped over.
-Position skip_separator(Position position) {
-    return *position == ',' || *position == ';' ? position + 1 : position;
-}
-
 // Evaluates `cut` as a text; a number is "Wrong type". The view lasts until the next evaluation.
 std::string_view evaluate_text(const StatementCut& cut) {
     evaluate_cut(cut);

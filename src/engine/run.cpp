@@ -236,15 +236,19 @@ std::span<const std::uint8_t> extract_argument(const std::uint8_t* position) {
     return {position, p};
 }
 
-std::span<const std::uint8_t> cut_index(Position position, Position& after) {
-    Position start = position + 1; // behind the '['
-    Position p = start;
+Position index_close(Position position) {
+    Position p = position + 1; // behind the '['
     while (*p != 0 && *p != ']')
         p = next_unit(p);
-    if (*p != ']')
+    return p;
+}
+
+std::span<const std::uint8_t> cut_index(Position position, Position& after) {
+    Position close = index_close(position);
+    if (*close != ']')
         raise(ErrorCode::SYNTAX);
-    after = p + 1;
-    return {start, p};
+    after = close + 1;
+    return {position + 1, close};
 }
 
 const std::uint8_t* read_array_index(const std::uint8_t* position, std::uint16_t slot, std::int16_t& index) {
