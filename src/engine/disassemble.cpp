@@ -109,12 +109,6 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         if (instruction.c != 0)
             out.append(" indexed");
         break;
-    case Operands::WALKED_CALL:
-        append_keyword(out, text[instruction.c - 1]);
-        out.push_back(' ');
-        level(instruction.a);
-        out.append(" at " + std::to_string(instruction.c) + " to " + std::to_string(instruction.b));
-        break;
     case Operands::NATIVE_CALL:
         append_keyword(out, static_cast<std::uint8_t>(instruction.b));
         out.push_back(' ');

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/exit.h"
 #include "engine/compiled.h"
 #include "engine/eval.h"
 #include "engine/eval_internal.h"
+#include "engine/opcodes.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 
@@ -182,14 +184,41 @@ TEST_F(CompiledExpressionTest, TranslatedFormsAgreeWithTheWalk) {
     }
 }
 
-TEST_F(CompiledExpressionTest, ErrorsTheWalkReportsAreLeftToIt) {
+// Where the walk reports an error, the translation raises it: the same report and status, and the compiled
+// form ends in that RAISE, even when earlier parts of the expression are fine.
+TEST_F(CompiledExpressionTest, ErrorsTheWalkReportsAreRaisedThere) {
+    if (std::getenv("CORVANE_WALK") != nullptr)
+        GTEST_SKIP() << "CORVANE_WALK turns translation off";
     const char* rows[] = {
-        "(1, 2)", "abs(1, 2)", "left$(s$)", "\"a\" * 2", "1 + \"a\"", "-s$",  "d[d[5] + 30]",
-        "1 +",    "+ 1",    "abs(s$)",   "length(1)", "s$ + 1",   "(s$) + 1", "s$ + (t$)", "d[1, 2]",
+        "(1, 2)",    "abs(1, 2)", "left$(s$)", "\"a\" * 2", "1 + \"a\"", "-s$",      "d[d[5] + 30]", "1 +",
+        "+ 1",       "abs(s$)",   "length(1)", "s$ + 1",   "(s$) + 1",   "s$ + (t$)", "d[1, 2]",      "d[s$]",
+        "s$ + a",    "s$ + abs(1)", "1 + -e$[1]", "cmdline$(s$) + 1", "left$(s$, 1, 2)", "abs(1) 2",
     };
     for (const char* expression : rows) {
         SCOPED_TRACE(expression);
-        EXPECT_EQ(eval::find_compiled(span_of(expression)), nullptr);
+        const auto span = span_of(expression);
+        const eval::CompiledExpression* compiled = eval::find_compiled(span);
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_TRUE(compiled->raises);
+        const auto report = [&](bool translated) {
+            struct Run {
+                std::span<const std::uint8_t> span;
+                bool translated;
+            } run{span, translated};
+            testing::internal::CaptureStderr();
+            const int status = base::run_protected(
+                [](void* context) {
+                    auto* r = static_cast<Run*>(context);
+                    eval::compiled_expressions_enabled = r->translated;
+                    eval::evaluate_expression(r->span);
+                },
+                &run);
+            eval::compiled_expressions_enabled = true;
+            return std::to_string(status) + ": " + testing::internal::GetCapturedStderr();
+        };
+        const std::string walked = report(false);
+        EXPECT_EQ(report(true), walked);
+        EXPECT_NE(walked.rfind("0: ", 0), 0u) << "the walk reports an error";
     }
 }
 

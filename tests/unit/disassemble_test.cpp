@@ -182,7 +182,7 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
 }
 
 // Expressions that statements evaluate by themselves (a print item here), translated on their first use. An
-// expression the walk must run (it reports "Wrong type" there) has no translation.
+// expression that reports an error ends in a RAISE of it, after what runs before the error.
 TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
     load({"x = 1", "s$ = \"\"", "d[1] = 0"});
     const DumpCase rows[] = {
@@ -208,7 +208,9 @@ TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
                               "    4  NOT\n"
                               "    5  LESS_EQUAL\n"
                               "    6  END\n"},
-        {"\"a\" + 1", ""},
+        {"\"a\" + 1", "expression: \"a\" + 1\n"
+                      "    0  STR_SET_LITERAL          level 1 \"a\"\n"
+                      "    1  RAISE                    Syntax\n"},
     };
     for (const DumpCase& row : rows) {
         SCOPED_TRACE(row.source);
@@ -216,7 +218,8 @@ TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
         ASSERT_TRUE(tokenizer::tokenize_line(std::string("print ") + row.source, tokens));
         const std::span<const std::uint8_t> expression(tokens.data() + 2, tokens.size() - 3);
         const eval::CompiledExpression* compiled = eval::find_compiled(expression);
-        EXPECT_EQ(compiled == nullptr ? std::string() : eval::disassemble_expression(expression, *compiled), row.dump);
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_EQ(eval::disassemble_expression(expression, *compiled), row.dump);
         eval::forget_compiled(); // the next row's tokens may lie at the same address
     }
 }
