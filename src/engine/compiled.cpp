@@ -28,8 +28,6 @@
 
 namespace corvane::eval {
 
-bool compiled_expressions_enabled = true;
-
 namespace {
 
 using namespace tokenizer;
@@ -239,7 +237,10 @@ class Translator {
     bool fail_after(const Operand& operand, ErrorCode code) {
         if (!operand.from_level) {
             Draft source = operand.string_source;
-            source.level = depth_;
+            // A call keeps the level its arguments were put at; the level may have moved since, when the call's
+            // last argument ran to the end of the span without its ")".
+            if (source.op != Op::STR_SET_NATIVE)
+                source.level = depth_;
             emit(source);
             if (source.op == Op::STR_SET_ELEMENT)
                 pop_values(1);
@@ -686,9 +687,6 @@ Cache cache;
 } // namespace
 
 const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
-    static const bool disabled = std::getenv("CORVANE_WALK") != nullptr;
-    if (disabled || !compiled_expressions_enabled)
-        return nullptr;
     return cache.find(tokens);
 }
 
