@@ -760,7 +760,9 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
         }
         Instruction instruction;
         instruction.run = addresses[static_cast<std::size_t>(op)];
-        const auto jump = static_cast<std::uint16_t>(draft.jump);
+        // A jump's target counts from the jump itself (always forward), so the runner needs no start of the line.
+        const auto here = static_cast<std::uint32_t>(out.size());
+        const auto jump = static_cast<std::uint16_t>(draft.jump - here);
         switch (op_info(op).operands) {
         case Operands::NONE:
         case Operands::OPERATOR: break;
@@ -830,7 +832,7 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.a = draft.level;
             instruction.b = draft.code;
             break;
-        case Operands::JUMP: instruction.b = static_cast<std::uint16_t>(draft.value); break;
+        case Operands::JUMP: instruction.b = static_cast<std::uint16_t>(static_cast<std::uint32_t>(draft.value) - here); break;
         case Operands::STATEMENT: instruction.c = offset_of(draft.position, text); break;
         case Operands::ERROR: instruction.a = static_cast<std::uint16_t>(draft.value); break;
         case Operands::RIGHT_V: instruction.c = V(draft.slot); break;
@@ -1241,25 +1243,25 @@ run_COMPLEMENT:
     run_##name##_V_JUMP : {                                                                                            \
         const std::int32_t left = *sp--;                                                                        \
         const std::int32_t right = NUMBER(ip->c);                                                                      \
-        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }                                                                                                                  \
     run_##name##_K_JUMP : {                                                                                            \
         const std::int32_t left = *sp--;                                                                        \
         const std::int32_t right = ip->c;                                                                              \
-        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }                                                                                                                  \
     run_##name##_VV_JUMP : {                                                                                           \
         const std::int32_t left = NUMBER(ip->a);                                                                       \
         const std::int32_t right = NUMBER(ip->c);                                                                      \
-        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }                                                                                                                  \
     run_##name##_VK_JUMP : {                                                                                           \
         const std::int32_t left = NUMBER(ip->a);                                                                       \
         const std::int32_t right = ip->c;                                                                              \
-        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }
 #define CORVANE_RUN_ARITHMETIC(name, result) CORVANE_RUN_PUSH(name, result) CORVANE_RUN_STORE(name, result)
@@ -1402,7 +1404,7 @@ run_READ_DATA: {
     NEXT_STEP();
 }
 run_JUMP_IF_FALSE:
-    ip = *sp-- == 0 ? code + ip->b : ip + 1;
+    ip = ip + (*sp-- == 0 ? ip->b : 1);
     DISPATCH();
 run_NEXT:
     next = exec::next_for_loop(here);

@@ -64,7 +64,7 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         out.append(" -> ");
         variable(slot);
     };
-    const auto otherwise = [&] { out.append(" else -> " + std::to_string(instruction.b)); };
+    const auto otherwise = [&] { out.append(" else -> " + std::to_string(index + instruction.b)); };
     const auto element = [&] {
         variable(instruction.a);
         out.append(" index ");
@@ -143,7 +143,7 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         out.push_back(' ');
         append_keyword(out, static_cast<std::uint8_t>(instruction.b));
         break;
-    case Operands::JUMP: out.append("else -> " + std::to_string(instruction.b)); break;
+    case Operands::JUMP: out.append("else -> " + std::to_string(index + instruction.b)); break;
     case Operands::STATEMENT: out.append("at " + std::to_string(instruction.c)); break;
     case Operands::ERROR: out.append(std::string(base::error_name(static_cast<base::ErrorCode>(instruction.a)))); break;
     case Operands::RIGHT_V: variable(instruction.c); break;
