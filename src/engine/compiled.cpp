@@ -1458,13 +1458,29 @@ run_PLAN_LINE:
 run_DISPATCH_LINE:
     *line = here;
     return 0;
-run_NEXT_LINE_INTO_NEXT:
-    // The line after this one is a "next" line: it becomes the current line and is serviced as always, and
-    // its loop step runs here.
+run_NEXT_LINE_INTO_NEXT: {
+    // The line after this one is a "next" line: its loop step runs here. While no break and no connection asks
+    // for the service, the step of a loop that goes on passes through the "next" line without making it the
+    // current line: nothing there can fail or be seen, and the line the loop goes back to is entered as always.
+    // Every other case enters the "next" line in full first.
     here = here->next;
+    if ((platform::break_signal() | net::active_blocks) == 0) [[likely]] {
+        runtime::ForEntry& entry = runtime::for_stack.top();
+        std::int32_t* const cell = entry.cell;
+        if (cell != nullptr) [[likely]] {
+            const std::int32_t value = *cell;
+            if ((value ^ entry.flip) < entry.flipped_limit) {
+                *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                                  static_cast<std::uint32_t>(entry.step));
+                next = entry.resume;
+                ENTER_LINE();
+            }
+        }
+    }
     LINE_SERVICE(here);
     next = exec::next_for_loop(here);
     ENTER_CHOSEN_LINE();
+}
 run_NEXT_LINE_INTO_WEND:
     here = here->next;
     LINE_SERVICE(here);
