@@ -781,6 +781,11 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.a = V(draft.slot);
             instruction.b = V(draft.index);
             break;
+        case Operands::OFFSET_INDEX:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.index);
+            instruction.c = draft.value;
+            break;
         case Operands::COPY_ELEMENT_AT:
             instruction.a = V(draft.slot);
             instruction.b = V(draft.index);
@@ -1368,6 +1373,10 @@ run_STR_VALUE:
 run_CHECK_INDEX:
     *sp = static_cast<std::int32_t>(checked_index(SLOT(ip->a), *sp));
     NEXT_STEP();
+run_CHECK_INDEX_VK:
+    *++sp = static_cast<std::int32_t>(
+        checked_index(SLOT(ip->a), wrap(static_cast<std::uint32_t>(NUMBER(ip->b)) + static_cast<std::uint32_t>(ip->c))));
+    NEXT_STEP();
 run_STORE_NUMBER:
     NUMBER(ip->b) = *sp--;
     NEXT_STEP();
@@ -1533,7 +1542,17 @@ bool LineProgramBuilder::expression(std::span<const std::uint8_t> tokens, bool& 
 }
 
 void LineProgramBuilder::check_index(std::uint16_t slot) {
-    parts_->code.push_back({Op::CHECK_INDEX, 0, 0, slot});
+    // An index that is a variable plus or minus a constant is computed and checked in one step.
+    std::vector<Draft>& code = parts_->code;
+    if (!code.empty() && (code.back().op == Op::ADD_VK || code.back().op == Op::SUBTRACT_VK)) {
+        Draft& sum = code.back();
+        const auto constant = static_cast<std::uint32_t>(sum.value);
+        Draft check{Op::CHECK_INDEX_VK, 0, 0, slot, wrap(sum.op == Op::ADD_VK ? constant : 0u - constant)};
+        check.index = sum.left_slot;
+        sum = check;
+    } else {
+        code.push_back({Op::CHECK_INDEX, 0, 0, slot});
+    }
     parts_->depth = 1;
 }
 void LineProgramBuilder::store_number(std::uint16_t slot) {

@@ -90,6 +90,11 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         into(instruction.b);
         break;
     case Operands::ELEMENT_AT: element(); break;
+    case Operands::OFFSET_INDEX:
+        element();
+        out.append(instruction.c < 0 ? " - " : " + ");
+        out.append(std::to_string(instruction.c < 0 ? -static_cast<std::int64_t>(instruction.c) : instruction.c));
+        break;
     case Operands::COPY_ELEMENT_AT:
         element();
         into(instruction.c);

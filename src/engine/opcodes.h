@@ -46,6 +46,7 @@ enum class Operands : std::uint8_t {
     COPY,              // a: the variable read; b: the variable written
     COPY_CONSTANT,     // c: the constant; b: the variable written
     ELEMENT_AT,        // a: a number array; b: the number variable that indexes it
+    OFFSET_INDEX,      // a: an array; b: a number variable; c: the constant added to it
     COPY_ELEMENT_AT,   // a, b as ELEMENT_AT; c: the variable written
     STORE_ELEMENT_AT,  // a, b as ELEMENT_AT; c: the variable whose number is stored
     STORE_CONSTANT_AT, // a, b as ELEMENT_AT; c: the constant stored
@@ -177,6 +178,7 @@ inline constexpr int VARIES = -1;
     X(STR_COMPARE, COMPARE, 0, 0, END)                 /* the level's value = accumulated <operator> right */          \
     X(STR_VALUE, LEVEL, 0, 1, END)                     /* push the level's value */                                    \
     X(CHECK_INDEX, VARIABLE, 1, 1, END)                /* the number on top becomes a checked index of the array */    \
+    X(CHECK_INDEX_VK, OFFSET_INDEX, 0, 1, END)         /* push variable + constant as a checked index of the array */  \
     X(STORE_NUMBER, STORE, 1, 0, END)                  /* pop into the number variable */                              \
     X(STORE_ELEMENT, VARIABLE, 2, 0, END)              /* pop a value and the index below it into the array */         \
     X(STORE_ELEMENT_AT, STORE_ELEMENT_AT, 0, 0, END)   /* a number variable into the element */                        \
