@@ -30,8 +30,6 @@
 
 namespace corvane::eval {
 
-bool compiled_expressions_enabled = true;
-
 namespace {
 
 using namespace tokenizer;
@@ -48,7 +46,6 @@ struct Draft {
     std::uint16_t slot = 0;  // the variable the operation reads or writes; an operator's right operand
     std::int32_t value = 0;  // a constant, a literal's length, a count, an indexed store's flag, a jump target
     const std::uint8_t* position = nullptr; // a literal's text, the first byte after a function token
-    const std::uint8_t* end = nullptr;      // the end of the span a walked function reads in
     std::uint16_t left_slot = 0; // the left operand of a _VV or _VK form
     std::uint16_t index = 0;     // the number variable that indexes an element
     std::uint16_t source = 0;    // the variable whose number an element store takes
@@ -112,29 +109,31 @@ namespace {
 constexpr int VALUE_STACK_SIZE = 512;
 using Kind = ValueKind;
 
-// Follows the walk over one expression, emitting what it would do. Any step at which the walk would report
-// "Syntax" or "Wrong type", or overflow a fixed stack, makes the translation fail; the walk then runs it.
+// Follows the walk over one expression, emitting what it would do. Where the walk would report an error
+// ("Syntax", "Wrong type", "Index out of Range" for a scalar given an index, "Stack overflow"), a RAISE of that
+// error is emitted at that very point, after the operations of everything the walk evaluates before it, and the
+// translation ends there: nothing after it can run. So every expression translates.
 class Translator {
   public:
     Translator(const std::uint8_t* begin, const std::uint8_t* end) : cursor_(begin), end_(end) {}
 
-    bool translate(CompiledExpression& out) {
+    void translate(CompiledExpression& out) {
         Kind kind = Kind::NUMBER;
         const std::uint8_t* const text = cursor_;
-        if (!subexpression(kind) || depth_ != 1)
-            return false;
-        emit({kind == Kind::STRING ? Op::END_TEXT : Op::END});
+        if (whole(kind))
+            emit({kind == Kind::STRING ? Op::END_TEXT : Op::END});
         encode(code_, text, out.code);
         out.text = text;
-        out.is_string = kind == Kind::STRING;
-        return true;
+        out.is_string = !raised_ && kind == Kind::STRING;
+        out.raises = raised_;
     }
 
     // Appends the operations to `code` (no END); `base` is how many values the code already leaves below.
+    // `kind` is the result's kind; false when the code ends in a RAISE instead of giving a value.
     bool translate_into(std::vector<Draft>& code, int base, Kind& kind) {
         stack_ = base;
         code_ = std::move(code);
-        const bool done = subexpression(kind) && depth_ == 1;
+        const bool done = whole(kind);
         code = std::move(code_);
         return done;
     }
@@ -142,15 +141,29 @@ class Translator {
   private:
     std::uint8_t current() const { return cursor_ < end_ ? *cursor_ : 0; }
 
-    void emit(Draft instruction) {
-        if (emitting_)
-            code_.push_back(instruction);
+    // The whole span as one expression: a "," or ")" that closes the outermost level, or one left open, is
+    // "Syntax" once everything before it has run.
+    bool whole(Kind& kind) {
+        if (!subexpression(kind))
+            return false;
+        if (depth_ != 1)
+            return fail(ErrorCode::SYNTAX);
+        return true;
     }
+
+    // Emits the RAISE of `code`; the translation ends there.
+    bool fail(ErrorCode code) {
+        Draft raise{Op::RAISE};
+        raise.value = static_cast<std::int32_t>(code);
+        code_.push_back(raise);
+        raised_ = true;
+        return false;
+    }
+
+    void emit(Draft instruction) { code_.push_back(instruction); }
     // A reduction. The last operation emitted produced its right operand; a constant or a variable there is
     // folded into the operator's own operation.
     void emit_binary(std::uint8_t code) {
-        if (!emitting_)
-            return;
         // Every byte with a binding level is one of the numeric operators.
         Op plain = Op::END;
         switch (code) {
@@ -183,19 +196,18 @@ class Translator {
         code_.push_back({plain, code});
     }
 
+    // One more number on the value stack. The stack holds more than the longest line can push (each value
+    // takes at least one byte of the line); should it not, that is the walk's "Stack overflow" too.
     bool push_value() {
-        if (emitting_ && ++stack_ >= VALUE_STACK_SIZE)
-            return false;
+        if (++stack_ >= VALUE_STACK_SIZE)
+            return fail(ErrorCode::STACK_OVERFLOW);
         return true;
     }
-    void pop_values(int count) {
-        if (emitting_)
-            stack_ -= count;
-    }
+    void pop_values(int count) { stack_ -= count; }
 
     bool subexpression(Kind& kind) {
         if (++depth_ > MAX_NESTING_DEPTH)
-            return false;
+            return fail(ErrorCode::STACK_OVERFLOW);
         const std::uint16_t level = depth_;
         Operand first;
         if (!operand(first))
@@ -223,6 +235,22 @@ class Translator {
         bool from_level = false; // a parenthesised string, already in the level below
     };
 
+    // A string operand read where the walk then reports an error: it is read all the same (a call runs, an
+    // element index is checked), into the current level's text, and the error follows.
+    bool fail_after(const Operand& operand, ErrorCode code) {
+        if (!operand.from_level) {
+            Draft source = operand.string_source;
+            // A call keeps the level its arguments were put at; the level may have moved since, when the call's
+            // last argument ran to the end of the span without its ")".
+            if (source.op != Op::STR_SET_NATIVE)
+                source.level = depth_;
+            emit(source);
+            if (source.op == Op::STR_SET_ELEMENT)
+                pop_values(1);
+        }
+        return fail(code);
+    }
+
     bool numbers() {
         std::array<std::uint8_t, OPERAND_STACK_SIZE> operators{};
         int top = 0;
@@ -232,7 +260,7 @@ class Translator {
                 break;
             const std::uint8_t level = OPERATOR_LEVEL[code];
             if (level == 0)
-                return false;
+                return fail(ErrorCode::SYNTAX);
             ++cursor_;
             if (top > 0 && level <= OPERATOR_LEVEL[operators[static_cast<std::size_t>(top)]]) {
                 emit_binary(operators[static_cast<std::size_t>(top)]);
@@ -240,10 +268,12 @@ class Translator {
                 --top;
             }
             Operand right;
-            if (!operand(right) || right.kind != Kind::NUMBER)
+            if (!operand(right))
                 return false;
+            if (right.kind != Kind::NUMBER)
+                return fail_after(right, ErrorCode::SYNTAX);
             if (top + 1 >= OPERAND_STACK_SIZE)
-                return false;
+                return fail(ErrorCode::STACK_OVERFLOW);
             operators[static_cast<std::size_t>(++top)] = code;
         }
         for (; top > 0; --top) {
@@ -258,8 +288,7 @@ class Translator {
         case Op::STR_SET_LITERAL: source.op = Op::STR_RIGHT_LITERAL; break;
         case Op::STR_SET_VAR: source.op = Op::STR_RIGHT_VAR; break;
         case Op::STR_SET_ELEMENT: source.op = Op::STR_RIGHT_ELEMENT; break;
-        case Op::STR_SET_NATIVE: source.op = Op::STR_RIGHT_NATIVE; break;
-        default: source.op = Op::STR_RIGHT_CALL; break;
+        default: source.op = Op::STR_RIGHT_NATIVE; break;
         }
         return source;
     }
@@ -278,7 +307,7 @@ class Translator {
             if (code == 0 || code == ')' || code == ',')
                 break;
             if (code != OP_ADD && !is_comparison(code))
-                return false;
+                return fail(ErrorCode::SYNTAX);
             ++cursor_;
             Draft right{Op::END};
             if (!string_operand(right))
@@ -303,28 +332,31 @@ class Translator {
     }
 
     // A string operand after a string operator: a literal, a string variable or element, or a string function.
+    // Anything else is "Syntax"; a number variable is read first (its index too), a numeric function is not.
     bool string_operand(Draft& source) {
         const std::uint8_t byte = current();
         if (byte == '"')
             return literal(source);
         if (byte == TOKEN_VARIABLE) {
             Operand operand_read;
-            if (!variable(operand_read) || operand_read.kind != Kind::STRING)
+            if (!variable(operand_read))
                 return false;
+            if (operand_read.kind != Kind::STRING)
+                return fail(ErrorCode::SYNTAX);
             source = operand_read.string_source;
             return true;
         }
         const FunctionShape& shape = FUNCTION_SHAPES[byte];
         if (shape.known && shape.result == Kind::STRING)
             return function(byte, source);
-        return false;
+        return fail(ErrorCode::SYNTAX);
     }
 
     bool literal(Draft& source) {
         const std::uint8_t* text = cursor_ + 1;
         const void* quote = std::memchr(text, '"', static_cast<std::size_t>(end_ - text));
         if (quote == nullptr)
-            return false;
+            return fail(ErrorCode::SYNTAX);
         const auto* close = static_cast<const std::uint8_t*>(quote);
         source = {Op::STR_SET_LITERAL};
         source.position = text;
@@ -337,25 +369,22 @@ class Translator {
     // A variable reference: a number is emitted at once; a string is handed back for the caller to place.
     bool variable(Operand& result) {
         if (end_ - cursor_ < 3)
-            return false;
+            return fail(ErrorCode::SYNTAX);
         const std::uint16_t slot = slot_of_reference(cursor_);
         if (slot >= variables::SLOT_COUNT)
-            return false;
+            return fail(ErrorCode::SYNTAX);
         cursor_ += 3;
         const SlotType type = variables::variable_table[slot].type;
         const bool is_array = type == SlotType::NUMBER_ARRAY || type == SlotType::STRING_ARRAY;
         const bool indexed = current() == '[';
+        if (indexed && !element_index())
+            return false;
         if (indexed && !is_array)
-            return false; // a scalar has no dimension: "Index out of Range", left to the walk
-        if (is_array) {
-            if (indexed) {
-                if (!element_index())
-                    return false;
-            } else {
-                emit({Op::CONST});
-                if (!push_value())
-                    return false;
-            }
+            return fail(ErrorCode::INDEX_OUT_OF_RANGE); // a scalar has no dimension
+        if (is_array && !indexed) {
+            emit({Op::CONST});
+            if (!push_value())
+                return false;
         }
         switch (type) {
         case SlotType::NUMBER:
@@ -363,7 +392,7 @@ class Translator {
             result.kind = Kind::NUMBER;
             return push_value();
         case SlotType::NUMBER_ARRAY:
-            if (emitting_ && indexed && code_.size() >= 1 && code_.back().op == Op::LOAD) {
+            if (indexed && code_.size() >= 1 && code_.back().op == Op::LOAD) {
                 // The index is a plain variable: the element is read through it in one step.
                 Draft& index = code_.back();
                 index.op = Op::LOAD_ELEMENT_AT;
@@ -384,44 +413,40 @@ class Translator {
             return true;
         case SlotType::FREE: break;
         }
-        return false;
+        return fail(ErrorCode::SYNTAX);
     }
 
-    // "[index]": the index runs up to the first unit that starts with "]", as a sub-expression of its own.
+    // "[index]": the index runs up to the first unit that starts with "]", as a sub-expression of its own; a
+    // "," or ")" at its own level that ends it early (or closes more than it opened) is "Syntax", a text as the
+    // index "Wrong type".
     bool element_index() {
         ++cursor_;
         const std::uint8_t* close = cursor_;
         while (close < end_ && *close != ']')
             close = unit_end(close, end_);
         if (close >= end_)
-            return false;
+            return fail(ErrorCode::SYNTAX);
         const std::uint8_t* const outer_end = end_;
         const std::uint16_t outer_depth = depth_;
         end_ = close;
         Kind kind = Kind::NUMBER;
-        if (!subexpression(kind) || cursor_ != close || depth_ != outer_depth + 1 || kind != Kind::NUMBER)
+        if (!subexpression(kind))
             return false;
+        if (cursor_ != close || depth_ != outer_depth + 1)
+            return fail(ErrorCode::SYNTAX);
+        if (kind != Kind::NUMBER)
+            return fail(ErrorCode::WRONG_TYPE);
         end_ = outer_end;
         depth_ = outer_depth;
         cursor_ = close + 1;
         return true;
     }
 
-    // A function whose arguments have fixed kinds: its arguments are translated in order, then the function runs
-    // on their values, at the same point of the expression as the walk runs it (so a function that reads a file,
-    // the network or the keyboard sees what the walk would). A text as the selector of cmdline$( is left to the walk.
-    static bool is_native(std::uint8_t code) {
-        switch (code) {
-        case FN_ASC: case FN_ABS: case FN_NUM: case FN_POS: case FN_TOKEN: case FN_LENGTH: case FN_CHR:
-        case FN_STR: case FN_LEFT: case FN_RIGHT: case FN_MID: case FN_CUT: case FN_TRIM: case FN_UPPER:
-        case FN_TOKEN_STRING: case FN_INSERT: case FN_EOF: case FN_STATUS: case FN_SLEEP: case FN_TIMEOUT:
-        case FN_RECEIVE: case FN_IP: case FN_TIME: case FN_FRE: case FN_INKEY:
-        case FN_AVAILABLE: case FN_GETIP: case FN_CMDLINE: return true;
-        default: return false;
-        }
-    }
-
-    bool native_function(std::uint8_t code, Draft& call) {
+    // A function call: its arguments are translated in order, each checked for the kind the function takes
+    // ("Wrong type" once the argument has been read), then the function runs on their values, at the same point
+    // of the expression as the walk runs it (so a function that reads a file, the network or the keyboard sees
+    // what the walk would).
+    bool function(std::uint8_t code, Draft& call) {
         const FunctionShape& shape = FUNCTION_SHAPES[code];
         call = {shape.result == Kind::NUMBER ? Op::CALL_NATIVE : Op::STR_SET_NATIVE, code};
         call.level = depth_;
@@ -443,68 +468,33 @@ class Translator {
                 return false;
             const ArgumentKind wanted = shape.arguments[i];
             if ((wanted == ARG_NUMBER && kind != Kind::NUMBER) || (wanted == ARG_STRING && kind != Kind::STRING))
-                return false;
-            // The selector of cmdline$( may be of either kind; a text counts as 0, a rare form left to the walk.
-            if (wanted == ARG_ANY && kind != Kind::NUMBER)
-                return false;
+                return fail(ErrorCode::WRONG_TYPE);
+            if (wanted == ARG_ANY && kind != Kind::NUMBER) {
+                // The selector of cmdline$( may be of either kind; a text selects as 0.
+                emit({Op::CONST});
+                if (!push_value())
+                    return false;
+                kind = Kind::NUMBER;
+            }
             if (kind == Kind::NUMBER) {
                 ++numbers;
-            } else if (emitting_) {
-                // An argument that is a plain variable or literal is used where it lies, without a copy.
-                Draft& last = code_.back();
-                if ((last.op == Op::STR_SET_VAR || last.op == Op::STR_SET_LITERAL) && last.level == call.level + 1) {
-                    last.op = last.op == Op::STR_SET_VAR ? Op::STR_ARG_VAR : Op::STR_ARG_LITERAL;
-                    last.argument = static_cast<std::uint8_t>(texts++);
-                    last.level = call.level;
-                } else {
-                    Draft argument{Op::STR_ARG};
-                    argument.level = call.level;
-                    argument.argument = static_cast<std::uint8_t>(texts++);
-                    emit(argument);
-                }
+                continue;
+            }
+            // An argument that is a plain variable or literal is used where it lies, without a copy.
+            Draft& last = code_.back();
+            if ((last.op == Op::STR_SET_VAR || last.op == Op::STR_SET_LITERAL) && last.level == call.level + 1) {
+                last.op = last.op == Op::STR_SET_VAR ? Op::STR_ARG_VAR : Op::STR_ARG_LITERAL;
+                last.argument = static_cast<std::uint8_t>(texts++);
+                last.level = call.level;
+            } else {
+                Draft argument{Op::STR_ARG};
+                argument.level = call.level;
+                argument.argument = static_cast<std::uint8_t>(texts++);
+                emit(argument);
             }
         }
         call.value = numbers;
         pop_values(numbers);
-        return true;
-    }
-
-    // A function call is run by the walk itself; here its arguments are only followed, to learn where the
-    // call ends and to see that each argument has the kind the function takes.
-    bool function(std::uint8_t code, Draft& call) {
-        if (emitting_ && is_native(code))
-            return native_function(code, call);
-        const FunctionShape& shape = FUNCTION_SHAPES[code];
-        call = {shape.result == Kind::NUMBER ? Op::CALL_NUMBER : Op::STR_SET_CALL, code};
-        call.level = depth_;
-        ++cursor_;
-        call.position = cursor_;
-        call.end = end_;
-        if (shape.count == 0) {
-            while (cursor_ < end_) {
-                if (*cursor_ == ')') {
-                    ++cursor_;
-                    return true;
-                }
-                cursor_ = unit_end(cursor_, end_);
-            }
-            return true;
-        }
-        const bool was_emitting = emitting_;
-        emitting_ = false;
-        for (std::uint8_t i = 0; i < shape.count; ++i) {
-            Kind kind = Kind::NUMBER;
-            if (!subexpression(kind)) {
-                emitting_ = was_emitting;
-                return false;
-            }
-            const ArgumentKind wanted = shape.arguments[i];
-            if ((wanted == ARG_NUMBER && kind != Kind::NUMBER) || (wanted == ARG_STRING && kind != Kind::STRING)) {
-                emitting_ = was_emitting;
-                return false;
-            }
-        }
-        emitting_ = was_emitting;
         return true;
     }
 
@@ -518,7 +508,7 @@ class Translator {
         if (prefix == prefix_start)
             return true;
         if (result.kind != Kind::NUMBER)
-            return false;
+            return fail_after(result, ErrorCode::WRONG_TYPE);
         while (prefix != prefix_start) {
             switch (*--prefix) {
             case OP_SUBTRACT: emit({Op::NEGATE}); break;
@@ -534,7 +524,7 @@ class Translator {
         switch (byte) {
         case TOKEN_NUMBER: {
             if (end_ - cursor_ < static_cast<std::ptrdiff_t>(NUMBER_TOKEN_SIZE))
-                return false;
+                return fail(ErrorCode::SYNTAX);
             emit({Op::CONST, 0, 0, 0, decode_number(cursor_)});
             cursor_ += NUMBER_TOKEN_SIZE;
             result.kind = Kind::NUMBER;
@@ -569,7 +559,7 @@ class Translator {
     const std::uint8_t* end_;
     std::uint16_t depth_ = 0;
     int stack_ = 0;
-    bool emitting_ = true;
+    bool raised_ = false;
     std::vector<Draft> code_;
 };
 
@@ -620,30 +610,10 @@ std::string_view level_one_text() {
 // entry into the runner).
 std::string_view string_right;
 
-// A string function run by the walk: `text` is the first byte of the line or expression of `call`.
-std::size_t run_string_function(const std::uint8_t* text, const Instruction& call, char* target) {
-    expr_cursor = text + call.c;
-    expr_end = text + call.b;
-    paren_depth = call.a;
-    return evaluate_string_function(expr_cursor[-1], target);
-}
-
 void set_accumulated(LevelTexts& texts, std::string_view text) {
     const std::size_t length = text.size() < MAX_STRING_LENGTH ? text.size() : MAX_STRING_LENGTH;
     std::memmove(texts.accumulated, text.data(), length);
     texts.accumulated_length = length;
-}
-
-// Writes what became of an expression on its first evaluation to standard error (CORVANE_DUMP).
-[[gnu::noinline]] void dump_expression(std::span<const std::uint8_t> tokens, const CompiledExpression* expression) {
-    if (expression != nullptr) {
-        std::fputs(disassemble_expression(tokens, *expression).c_str(), stderr);
-        return;
-    }
-    const CompiledExpression none{};
-    std::string text = disassemble_expression(tokens, none);
-    text.append("       (left to the walk)\n");
-    std::fputs(text.c_str(), stderr);
 }
 
 // Where the translations live, found by the position of their span.
@@ -688,13 +658,11 @@ class Cache {
             grow();
         auto compiled = std::make_unique<CompiledExpression>();
         Translator translator(start, end);
-        const CompiledExpression* result = nullptr;
-        if (translator.translate(*compiled)) {
-            expressions_.push_back(std::move(compiled));
-            result = expressions_.back().get();
-        }
+        translator.translate(*compiled);
+        expressions_.push_back(std::move(compiled));
+        const CompiledExpression* result = expressions_.back().get();
         if (dump_requested()) [[unlikely]]
-            dump_expression({start, end}, result);
+            std::fputs(disassemble_expression({start, end}, *result).c_str(), stderr);
         place({start, end, result});
         ++used_;
         return result;
@@ -727,9 +695,6 @@ Cache cache;
 } // namespace
 
 const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens) {
-    static const bool disabled = std::getenv("CORVANE_WALK") != nullptr;
-    if (disabled || !compiled_expressions_enabled)
-        return nullptr;
     return cache.find(tokens);
 }
 
@@ -803,7 +768,9 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
         }
         Instruction instruction;
         instruction.run = addresses[static_cast<std::size_t>(op)];
-        const auto jump = static_cast<std::uint16_t>(draft.jump);
+        // A jump's target counts from the jump itself (always forward), so the runner needs no start of the line.
+        const auto here = static_cast<std::uint32_t>(out.size());
+        const auto jump = static_cast<std::uint16_t>(draft.jump - here);
         switch (op_info(op).operands) {
         case Operands::NONE:
         case Operands::OPERATOR: break;
@@ -821,6 +788,11 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
         case Operands::ELEMENT_AT:
             instruction.a = V(draft.slot);
             instruction.b = V(draft.index);
+            break;
+        case Operands::OFFSET_INDEX:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.index);
+            instruction.c = draft.value;
             break;
         case Operands::COPY_ELEMENT_AT:
             instruction.a = V(draft.slot);
@@ -840,12 +812,6 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
         case Operands::CONVERTED:
             instruction.b = V(draft.slot);
             instruction.c = draft.value;
-            break;
-        case Operands::WALKED_CALL:
-            assert(draft.position[-1] == draft.code && "a walked call's position follows its function token");
-            instruction.a = draft.level;
-            instruction.b = static_cast<std::uint16_t>(offset_of(draft.end, text));
-            instruction.c = offset_of(draft.position, text);
             break;
         case Operands::NATIVE_CALL:
             instruction.a = draft.level;
@@ -879,7 +845,7 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.a = draft.level;
             instruction.b = draft.code;
             break;
-        case Operands::JUMP: instruction.b = static_cast<std::uint16_t>(draft.value); break;
+        case Operands::JUMP: instruction.b = static_cast<std::uint16_t>(static_cast<std::uint32_t>(draft.value) - here); break;
         case Operands::STATEMENT: instruction.c = offset_of(draft.position, text); break;
         case Operands::ERROR: instruction.a = static_cast<std::uint16_t>(draft.value); break;
         case Operands::SEPARATOR:
@@ -969,7 +935,7 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
 
 bool is_string_operand(Op op) {
     return op == Op::STR_RIGHT_LITERAL || op == Op::STR_RIGHT_VAR || op == Op::STR_RIGHT_ELEMENT ||
-           op == Op::STR_RIGHT_CALL || op == Op::STR_RIGHT_NATIVE;
+           op == Op::STR_RIGHT_NATIVE;
 }
 
 // Whether the steps from `i` are "s$ = s$ + x" for a string variable s$: the variable taken as the outermost
@@ -1301,25 +1267,25 @@ run_COMPLEMENT:
     run_##name##_V_JUMP : {                                                                                            \
         const std::int32_t left = *sp--;                                                                        \
         const std::int32_t right = NUMBER(ip->c);                                                                      \
-        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }                                                                                                                  \
     run_##name##_K_JUMP : {                                                                                            \
         const std::int32_t left = *sp--;                                                                        \
         const std::int32_t right = ip->c;                                                                              \
-        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }                                                                                                                  \
     run_##name##_VV_JUMP : {                                                                                           \
         const std::int32_t left = NUMBER(ip->a);                                                                       \
         const std::int32_t right = NUMBER(ip->c);                                                                      \
-        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }                                                                                                                  \
     run_##name##_VK_JUMP : {                                                                                           \
         const std::int32_t left = NUMBER(ip->a);                                                                       \
         const std::int32_t right = ip->c;                                                                              \
-        ip = (result) == 0 ? code + ip->b : ip + 1;                                                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }
 #define CORVANE_RUN_ARITHMETIC(name, result) CORVANE_RUN_PUSH(name, result) CORVANE_RUN_STORE(name, result)
@@ -1342,12 +1308,6 @@ run_COMPLEMENT:
 #undef CORVANE_RUN_PUSH
 #undef CORVANE_RUN_STORE_K
 #undef CORVANE_RUN_PUSH_K
-run_CALL_NUMBER:
-    expr_cursor = TEXT(ip->c);
-    expr_end = TEXT(ip->b);
-    paren_depth = ip->a;
-    *++sp = evaluate_numeric_function(expr_cursor[-1]);
-    NEXT_STEP();
 run_STR_SET_LITERAL:
     set_accumulated(level_texts[ip->a], {reinterpret_cast<const char*>(TEXT(ip->c)), ip->b});
     NEXT_STEP();
@@ -1357,11 +1317,6 @@ run_STR_SET_VAR:
 run_STR_SET_ELEMENT:
     set_accumulated(level_texts[ip->a], element_text(slot_of_operand(ip->b), *sp--));
     NEXT_STEP();
-run_STR_SET_CALL: {
-    LevelTexts& texts = level_texts[ip->a];
-    texts.accumulated_length = run_string_function(TEXT(0), *ip, texts.accumulated);
-    NEXT_STEP();
-}
 run_STR_SET_LEVEL: {
     const LevelTexts& below = level_texts[ip->a + 1];
     set_accumulated(level_texts[ip->a], {below.accumulated, below.accumulated_length});
@@ -1376,11 +1331,6 @@ run_STR_RIGHT_VAR:
 run_STR_RIGHT_ELEMENT:
     right = element_text(slot_of_operand(ip->b), *sp--);
     NEXT_STEP();
-run_STR_RIGHT_CALL: {
-    LevelTexts& texts = level_texts[ip->a];
-    right = {texts.right, run_string_function(TEXT(0), *ip, texts.right)};
-    NEXT_STEP();
-}
 run_CALL_NATIVE: {
     const int count = ip->c;
     const std::int32_t value = runtime::apply_numeric_function(static_cast<std::uint8_t>(ip->b), sp - count + 1,
@@ -1442,6 +1392,10 @@ run_STR_VALUE:
 run_CHECK_INDEX:
     *sp = static_cast<std::int32_t>(checked_index(SLOT(ip->a), *sp));
     NEXT_STEP();
+run_CHECK_INDEX_VK:
+    *++sp = static_cast<std::int32_t>(
+        checked_index(SLOT(ip->a), wrap(static_cast<std::uint32_t>(NUMBER(ip->b)) + static_cast<std::uint32_t>(ip->c))));
+    NEXT_STEP();
 run_STORE_NUMBER:
     NUMBER(ip->b) = *sp--;
     NEXT_STEP();
@@ -1478,7 +1432,7 @@ run_READ_DATA: {
     NEXT_STEP();
 }
 run_JUMP_IF_FALSE:
-    ip = *sp-- == 0 ? code + ip->b : ip + 1;
+    ip = ip + (*sp-- == 0 ? ip->b : 1);
     DISPATCH();
 run_NEXT:
     next = exec::next_for_loop(here);
@@ -1627,13 +1581,29 @@ run_PLAN_LINE:
 run_DISPATCH_LINE:
     *line = here;
     return 0;
-run_NEXT_LINE_INTO_NEXT:
-    // The line after this one is a "next" line: it becomes the current line and is serviced as always, and
-    // its loop step runs here.
+run_NEXT_LINE_INTO_NEXT: {
+    // The line after this one is a "next" line: its loop step runs here. While no break and no connection asks
+    // for the service, the step of a loop that goes on passes through the "next" line without making it the
+    // current line: nothing there can fail or be seen, and the line the loop goes back to is entered as always.
+    // Every other case enters the "next" line in full first.
     here = here->next;
+    if ((platform::break_signal() | net::active_blocks) == 0) [[likely]] {
+        runtime::ForEntry& entry = runtime::for_stack.top();
+        std::int32_t* const cell = entry.cell;
+        if (cell != nullptr) [[likely]] {
+            const std::int32_t value = *cell;
+            if ((value ^ entry.flip) < entry.flipped_limit) {
+                *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                                  static_cast<std::uint32_t>(entry.step));
+                next = entry.resume;
+                ENTER_LINE();
+            }
+        }
+    }
     LINE_SERVICE(here);
     next = exec::next_for_loop(here);
     ENTER_CHOSEN_LINE();
+}
 run_NEXT_LINE_INTO_WEND:
     here = here->next;
     LINE_SERVICE(here);
@@ -1680,16 +1650,25 @@ void LineProgramBuilder::clear() {
 bool LineProgramBuilder::expression(std::span<const std::uint8_t> tokens, bool& gives_string) {
     Translator translator(tokens.data(), tokens.data() + tokens.size());
     Kind kind = Kind::NUMBER;
-    if (!translator.translate_into(parts_->code, parts_->depth, kind))
-        return false;
-    gives_string = kind == Kind::STRING;
+    // An expression that ends in a RAISE gives no value; what the caller puts after it never runs.
+    gives_string = translator.translate_into(parts_->code, parts_->depth, kind) && kind == Kind::STRING;
     if (!gives_string)
         ++parts_->depth;
     return true;
 }
 
 void LineProgramBuilder::check_index(std::uint16_t slot) {
-    parts_->code.push_back({Op::CHECK_INDEX, 0, 0, slot});
+    // An index that is a variable plus or minus a constant is computed and checked in one step.
+    std::vector<Draft>& code = parts_->code;
+    if (!code.empty() && (code.back().op == Op::ADD_VK || code.back().op == Op::SUBTRACT_VK)) {
+        Draft& sum = code.back();
+        const auto constant = static_cast<std::uint32_t>(sum.value);
+        Draft check{Op::CHECK_INDEX_VK, 0, 0, slot, wrap(sum.op == Op::ADD_VK ? constant : 0u - constant)};
+        check.index = sum.left_slot;
+        sum = check;
+    } else {
+        code.push_back({Op::CHECK_INDEX, 0, 0, slot});
+    }
 }
 void LineProgramBuilder::store_number(std::uint16_t slot) {
     parts_->code.push_back({Op::STORE_NUMBER, 0, 0, slot});
@@ -1766,6 +1745,7 @@ void LineProgramBuilder::step(Op op, std::uint16_t slot, std::int32_t value, std
     parts_->depth += info.pushes - pops;
 }
 std::size_t LineProgramBuilder::place() const { return parts_->code.size(); }
+bool LineProgramBuilder::raised() const { return !parts_->code.empty() && parts_->code.back().op == Op::RAISE; }
 void LineProgramBuilder::next_line() { parts_->code.push_back({Op::NEXT_LINE}); }
 namespace {
 // How a line program goes on to `successor`: a line that starts with "next" or "wend" (after a label) always has

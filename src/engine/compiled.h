@@ -1,10 +1,10 @@
 // engine/compiled.h: expressions translated once into a compact operation list and run from it afterwards.
 //
-// The translation follows the token walk step by step (the same operands in the same order, the same single
-// reduction per operator), so a translated expression computes exactly what the walk computes, with the same
-// side effects in the same order. Every kind of operand and operator is known before the run (variables keep
-// their type, functions their result kind), so whatever would be a "Syntax" or "Wrong type" error is seen at
-// translation time: such an expression is not translated, and the walk runs it and reports the error.
+// The translation reads an expression with the dialect's rules (operands from left to right, a single reduction
+// per operator, string levels) and emits the operations that compute its value, with its side effects in their
+// order. Every kind of operand and operator is known before the run (variables keep their type, functions their
+// result kind), so whatever is a "Syntax" or "Wrong type" error is seen at translation time: it becomes a RAISE
+// at the point of the expression where it happens, after the operations before it.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -17,8 +17,8 @@ namespace corvane::eval {
 
 struct CompiledExpression;
 
-// The translation of `tokens`, made on first use and kept for the run; null when the expression is left to
-// the walk. Lookups are keyed by the span's position, which never changes once a program is loaded.
+// The translation of `tokens`, made on first use and kept for the run. Lookups are keyed by the span's position,
+// which never changes once a program is loaded.
 const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens);
 
 // Whether a translated expression gives a string (otherwise a number); fixed by the translation.
@@ -57,7 +57,8 @@ class LineProgramBuilder {
     ~LineProgramBuilder();
     // Forgets what was built so far (a line that could not be planned), keeping the storage.
     void clear();
-    // Appends the translation of an expression; false when it is left to the walk.
+    // Appends the translation of an expression; always true. `gives_string` is false for an expression that
+    // ends in a RAISE.
     bool expression(std::span<const std::uint8_t> tokens, bool& gives_string);
     // The number on top becomes an element index of `slot`, brought into range ("Index out of Range" for an
     // array never dimensioned).
@@ -88,6 +89,8 @@ class LineProgramBuilder {
     void step(Op op, std::uint16_t slot = 0, std::int32_t value = 0, std::uint8_t code = 0, std::uint16_t given = 0);
     // The place of the next step.
     std::size_t place() const;
+    // Whether the last step is a RAISE (an expression just appended reports an error): nothing after it runs.
+    bool raised() const;
     // The line ends; its successor runs next.
     void next_line();
     // The finished program of `line`, kept until forget_line_programs; the builder is empty afterwards.
@@ -122,8 +125,5 @@ std::string disassemble_expression(std::span<const std::uint8_t> tokens, const C
 // Whether the environment asks for each line's compiled form on standard error the first time the line is
 // planned, and each expression's the first time it is translated (CORVANE_DUMP set, and not to 0).
 bool dump_requested();
-
-// Turns translation off for the rest of the process (the differential tests compare both ways).
-extern bool compiled_expressions_enabled;
 
 } // namespace corvane::eval

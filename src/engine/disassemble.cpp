@@ -64,7 +64,7 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         out.append(" -> ");
         variable(slot);
     };
-    const auto otherwise = [&] { out.append(" else -> " + std::to_string(instruction.b)); };
+    const auto otherwise = [&] { out.append(" else -> " + std::to_string(index + instruction.b)); };
     const auto element = [&] {
         variable(instruction.a);
         out.append(" index ");
@@ -90,6 +90,11 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         into(instruction.b);
         break;
     case Operands::ELEMENT_AT: element(); break;
+    case Operands::OFFSET_INDEX:
+        element();
+        out.append(instruction.c < 0 ? " - " : " + ");
+        out.append(std::to_string(instruction.c < 0 ? -static_cast<std::int64_t>(instruction.c) : instruction.c));
+        break;
     case Operands::COPY_ELEMENT_AT:
         element();
         into(instruction.c);
@@ -108,12 +113,6 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         variable(instruction.b);
         if (instruction.c != 0)
             out.append(" indexed");
-        break;
-    case Operands::WALKED_CALL:
-        append_keyword(out, text[instruction.c - 1]);
-        out.push_back(' ');
-        level(instruction.a);
-        out.append(" at " + std::to_string(instruction.c) + " to " + std::to_string(instruction.b));
         break;
     case Operands::NATIVE_CALL:
         append_keyword(out, static_cast<std::uint8_t>(instruction.b));
@@ -149,7 +148,7 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         out.push_back(' ');
         append_keyword(out, static_cast<std::uint8_t>(instruction.b));
         break;
-    case Operands::JUMP: out.append("else -> " + std::to_string(instruction.b)); break;
+    case Operands::JUMP: out.append("else -> " + std::to_string(index + instruction.b)); break;
     case Operands::STATEMENT: out.append("at " + std::to_string(instruction.c)); break;
     case Operands::ERROR: out.append(std::string(base::error_name(static_cast<base::ErrorCode>(instruction.a)))); break;
     case Operands::SEPARATOR:

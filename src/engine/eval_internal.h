@@ -1,5 +1,6 @@
-// engine/eval_internal.h: the evaluator's shared read state and the entry points that the built-in functions
-// use to read their arguments; only the engine's files include it.
+// engine/eval_internal.h: the dialect's expression rules that the translation and its runner share: nesting
+// and operand limits, binding levels, the built-in functions' shapes, the operators; only the engine's files
+// include it.
 #pragma once
 #include "engine/eval.h"
 #include "program/tokenizer.h"
@@ -113,29 +114,6 @@ inline std::int32_t comparison_holds(std::uint8_t code, int order) {
     }
 }
 
-// Read position and end of the span being evaluated; the end acts as the terminating NUL.
-extern const std::uint8_t* expr_cursor;
-extern const std::uint8_t* expr_end;
-// Open sub-expressions; the outermost one is level 1.
-extern std::uint16_t paren_depth;
-// Receives the right operand of a string operator.
-extern char string_operand[MAX_STRING_LENGTH + 1];
-
-// Scratch texts of one nesting level: a function's string arguments, and the accumulated string of a string
-// expression while its right operand is read. Level n is used only by code running at paren_depth n, so
-// nested calls never share one.
-struct LevelBuffers {
-    char first[MAX_STRING_LENGTH + 2];
-    char second[MAX_STRING_LENGTH + 2];
-    char accumulated[MAX_STRING_LENGTH + 2];
-};
-LevelBuffers& level_buffers(std::uint16_t level);
-
-// The byte at the read position, 0 at the end of the span.
-inline std::uint8_t current_byte() {
-    return expr_cursor < expr_end ? *expr_cursor : 0;
-}
-
 // The position after the token unit at `position` (which is before `end`), never beyond `end`. A string
 // literal is one unit up to and including its closing quote, or to `end` when it has none.
 inline const std::uint8_t* unit_end(const std::uint8_t* position, const std::uint8_t* end) {
@@ -148,19 +126,6 @@ inline const std::uint8_t* unit_end(const std::uint8_t* position, const std::uin
         ++next;
     return next < end ? next : end;
 }
-
-// Evaluates operands and operators from expr_cursor up to the end, ")" or ","; consumes a closing ")" or ","
-// (counting paren_depth down). Leaves result_is_string set, a string in string_result.
-std::int32_t evaluate_subexpression();
-// Reads one string operand (literal, string variable or string function) into `target` (2049 bytes,
-// NUL-terminated) and returns its length; anything else is "Syntax".
-std::size_t evaluate_string_operand(char* target);
-
-// The built-in functions, entered with expr_cursor just behind their token: their arguments are read here and
-// their values handed to the run-time library (runtime/functions.h). A numeric function returns its value with
-// result_is_string cleared; a string function writes its text into `target` and returns the length.
-std::int32_t evaluate_numeric_function(std::uint8_t code);
-std::size_t evaluate_string_function(std::uint8_t code, char* target);
 
 // Compares two texts byte by byte, folding only a to z to capitals where bytes differ; negative, 0 or positive.
 int compare_ignoring_case(std::string_view left, std::string_view right);
@@ -188,7 +153,6 @@ inline std::int32_t remainder_by(std::int32_t left, std::uint64_t multiplier, st
 }
 
 // Applies the binary numeric operator `code` ("Syntax" for any other byte, "Divide by zero" for a zero divisor).
-// Inline: the walk and the translated forms both spend much of their time here.
 inline std::int32_t apply_operator(std::uint8_t code, std::int32_t left, std::int32_t right) {
     using namespace tokenizer;
     const auto a = static_cast<std::uint32_t>(left);

@@ -115,11 +115,12 @@ class Planner {
         return nullptr;
     }
 
-    // Translates an expression; false (the line left to the dispatcher) when the translation does not take it.
+    // Translates an expression; false when the line ends in it (it reports an error there), or when the
+    // translation does not take it (the line is left to the dispatcher).
     bool expression(std::span<const std::uint8_t> tokens, bool& gives_string) {
         if (!out_.expression(tokens, gives_string))
             failed_ = true;
-        return !failed_;
+        return !failed_ && !out_.raised();
     }
     // An operand that must be a number: a text is reported as `code` once it has been evaluated. False when the
     // line ends there.

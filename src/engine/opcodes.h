@@ -46,11 +46,11 @@ enum class Operands : std::uint8_t {
     COPY,              // a: the variable read; b: the variable written
     COPY_CONSTANT,     // c: the constant; b: the variable written
     ELEMENT_AT,        // a: a number array; b: the number variable that indexes it
+    OFFSET_INDEX,      // a: an array; b: a number variable; c: the constant added to it
     COPY_ELEMENT_AT,   // a, b as ELEMENT_AT; c: the variable written
     STORE_ELEMENT_AT,  // a, b as ELEMENT_AT; c: the variable whose number is stored
     STORE_CONSTANT_AT, // a, b as ELEMENT_AT; c: the constant stored
     CONVERTED,         // b: the variable stored; c: 1 when an element index lies below the value
-    WALKED_CALL,       // a: the level; c: the first byte after the function token; b: the end of the span it reads
     NATIVE_CALL,       // a: the level; b: the function token; c: how many numbers it takes from the stack
     LEVEL,             // a: the level
     LEVEL_LITERAL,     // a: the level; c: the literal's first byte; b: its length
@@ -166,16 +166,13 @@ inline constexpr int VARIES = -1;
     X(NEGATE, NONE, 1, 1, END)                                                                                         \
     X(NOT, NONE, 1, 1, END)                                                                                            \
     X(COMPLEMENT, NONE, 1, 1, END)                                                                                     \
-    X(CALL_NUMBER, WALKED_CALL, 0, 1, END)         /* the walk runs the function; push its value */                    \
     X(STR_SET_LITERAL, LEVEL_LITERAL, 0, 0, END)   /* accumulated = the literal */                                     \
     X(STR_SET_VAR, LEVEL_VARIABLE, 0, 0, END)      /* accumulated = the variable's text */                             \
     X(STR_SET_ELEMENT, LEVEL_VARIABLE, 1, 0, END)  /* pop an index; accumulated = that element */                      \
-    X(STR_SET_CALL, WALKED_CALL, 0, 0, END)        /* accumulated = the function, run by the walk */                   \
     X(STR_SET_LEVEL, LEVEL, 0, 0, END)             /* accumulated = the level below's (a parenthesised string) */      \
     X(STR_RIGHT_LITERAL, LEVEL_LITERAL, 0, 0, END) /* right = the literal */                                           \
     X(STR_RIGHT_VAR, LEVEL_VARIABLE, 0, 0, END)                                                                        \
     X(STR_RIGHT_ELEMENT, LEVEL_VARIABLE, 1, 0, END)                                                                    \
-    X(STR_RIGHT_CALL, WALKED_CALL, 0, 0, END)                                                                          \
     X(CALL_NATIVE, NATIVE_CALL, VARIES, 1, END)        /* the function on its numbers and argument texts */            \
     X(STR_SET_NATIVE, NATIVE_CALL, VARIES, 0, END)     /* accumulated = the string function on its arguments */        \
     X(STR_RIGHT_NATIVE, NATIVE_CALL, VARIES, 0, END)   /* right = the same */                                          \
@@ -187,6 +184,7 @@ inline constexpr int VARIES = -1;
     X(STR_COMPARE, COMPARE, 0, 0, END)                 /* the level's value = accumulated <operator> right */          \
     X(STR_VALUE, LEVEL, 0, 1, END)                     /* push the level's value */                                    \
     X(CHECK_INDEX, VARIABLE, 1, 1, END)                /* the number on top becomes a checked index of the array */    \
+    X(CHECK_INDEX_VK, OFFSET_INDEX, 0, 1, END)         /* push variable + constant as a checked index of the array */  \
     X(STORE_NUMBER, STORE, 1, 0, END)                  /* pop into the number variable */                              \
     X(STORE_ELEMENT, VARIABLE, 2, 0, END)              /* pop a value and the index below it into the array */         \
     X(STORE_ELEMENT_AT, STORE_ELEMENT_AT, 0, 0, END)   /* a number variable into the element */                        \
@@ -322,6 +320,7 @@ struct CompiledExpression {
     std::vector<Instruction> code;
     const std::uint8_t* text = nullptr;
     bool is_string = false;
+    bool raises = false; // it ends in a RAISE: it reports an error, never a value
 };
 
 // A line program: this header, then the instructions of one line in the same block of memory; offsets count

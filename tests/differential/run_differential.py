@@ -144,9 +144,20 @@ class Generator:
             return self.string()
         if r < 0.97:
             return self.comparison(0, False)
-        # An occasional malformed one: both ways must fail alike.
-        return self.rng.choice(["1 +", "(1", "1)", "abs(1, 2)", "left$(s$)", "\"a\" * 2", "1 + \"a\"",
-                                "-s$", "d[1, 2]", "a[1]", "1 / 0", "7 mod (a - a)", "f[1]"])
+        # An occasional malformed one: both ways must fail alike, at the same point.
+        if self.rng.random() < 0.5:
+            return self.rng.choice(["1 +", "(1", "1)", "abs(1, 2)", "left$(s$)", "\"a\" * 2", "1 + \"a\"",
+                                    "-s$", "d[1, 2]", "a[1]", "1 / 0", "7 mod (a - a)", "f[1]"])
+        return self.corrupted()
+
+    def corrupted(self):
+        """A well-formed expression with one piece put in at a random place: the error (if any) may come late,
+        after calls that read input, files or the clock have run."""
+        parts = (self.number() if self.rng.random() < 0.5 else self.string()).split(" ")
+        piece = self.rng.choice(["+", "-", ")", "(", ",", '"x"', "s$", "e$[1]", "1", "d[", "]", "abs(", "mid$(s$,",
+                                 "not", "==", "inkey()", "sleep(0)"])
+        parts.insert(self.rng.randint(0, len(parts)), piece)
+        return " ".join(parts)
 
     def short(self, make, limit=60, fallback="1"):
         """An expression from `make` of at most `limit` characters, for lines that must not be dropped."""

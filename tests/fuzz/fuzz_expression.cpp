@@ -1,5 +1,6 @@
-// fuzz/fuzz_expression.cpp: any line of text, tokenized, evaluated as one expression, once from its
-// translation and once by the plain token walk. Both must agree: the same number or text, or the same error.
+// fuzz/fuzz_expression.cpp: any line of text, tokenized, evaluated as one expression from its translation, twice
+// in one run and again in a second run after the translation was dropped and made anew. All must agree: the same
+// number or text, or the same error; a text never runs past the string limit.
 #include "base/exit.h"
 #include "engine/compiled.h"
 #include "engine/eval.h"
@@ -71,8 +72,12 @@ Outcome outcome;
 // The body of the protected run: `context` is the expression's span.
 void evaluate_twice(void* context) {
     const auto& expression = *static_cast<const std::span<const std::uint8_t>*>(context);
-    // Twice: the first evaluation makes the translation, the second runs it.
-    eval::evaluate_expression(expression);
+    // Twice: the first evaluation makes the translation, the second runs it again; both must give the same.
+    const std::int32_t first = eval::evaluate_expression(expression);
+    const bool first_is_string = eval::result_is_string;
+    // Kept outside the frame: a run-time error leaves it by a jump, past any destructor.
+    static std::string first_text;
+    first_text.assign(first_is_string ? eval::string_result_view() : std::string_view());
     outcome.number = eval::evaluate_expression(expression);
     outcome.is_string = eval::result_is_string;
     if (outcome.is_string) {
@@ -82,12 +87,13 @@ void evaluate_twice(void* context) {
         outcome.text = eval::string_result_view();
         outcome.number = 0;
     }
+    if (first_is_string != outcome.is_string || (first_is_string ? first_text != outcome.text : first != outcome.number))
+        fuzz::fail("a second run of a translation gives another result");
 }
 
-void evaluate(std::span<const std::uint8_t> expression, bool translated) {
+void evaluate(std::span<const std::uint8_t> expression) {
     outcome = Outcome{};
     eval::forget_compiled();
-    eval::compiled_expressions_enabled = translated;
     outcome.status = base::run_protected(evaluate_twice, &expression);
 }
 
@@ -103,12 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     fill_variables();
     const std::span<const std::uint8_t> expression(tokens.data() + 1, tokens.size() - 2);
-    evaluate(expression, true);
-    const Outcome translated = outcome;
-    evaluate(expression, false);
-    if (translated.status != outcome.status || translated.number != outcome.number ||
-        translated.is_string != outcome.is_string || translated.text != outcome.text)
-        fuzz::fail("the translation and the walk disagree");
-    eval::compiled_expressions_enabled = true;
+    evaluate(expression);
+    const Outcome first = outcome;
+    evaluate(expression);
+    if (first.status != outcome.status || first.number != outcome.number || first.is_string != outcome.is_string ||
+        first.text != outcome.text)
+        fuzz::fail("two translations of one expression disagree");
     return 0;
 }

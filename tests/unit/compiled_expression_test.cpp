@@ -1,4 +1,4 @@
-// The translated form of an expression must compute exactly what the token walk computes.
+// Expressions compute their values from their translated form, and report their errors where they happen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/exit.h"
 #include "engine/compiled.h"
 #include "engine/eval.h"
 #include "engine/eval_internal.h"
+#include "engine/opcodes.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 
@@ -77,12 +79,6 @@ class CompiledExpressionTest : public ::testing::Test {
         return {tokens.data() + 2, tokens.size() - 3};
     }
 
-    static Outcome walk(std::span<const std::uint8_t> span) {
-        eval::compiled_expressions_enabled = false;
-        const std::int32_t value = eval::evaluate_expression(span);
-        eval::compiled_expressions_enabled = true;
-        return outcome(value);
-    }
     // A number's outcome is its value; the text left behind then means nothing.
     static Outcome outcome(std::int32_t value) {
         if (eval::result_is_string)
@@ -96,100 +92,139 @@ class CompiledExpressionTest : public ::testing::Test {
     std::vector<std::vector<std::uint8_t>> lines_;
 };
 
-TEST_F(CompiledExpressionTest, TranslatedFormsAgreeWithTheWalk) {
-    if (std::getenv("CORVANE_WALK") != nullptr)
-        GTEST_SKIP() << "CORVANE_WALK turns translation off";
-    const char* rows[] = {
-        "10 - 2 * 3 - 1",
-        "1 + 2 - 3 + 4",
-        "8 / 4 / 2",
-        "a == b + 1",
-        "1 < 2 == 1",
-        "a > 0 and a < 10",
-        "3 + 4 and 1",
-        "2 * 3 shl 1",
-        "1 + 2 shl 3",
-        "-7 / 2",
-        "-7 mod 2",
-        "7 mod -2",
-        "not 5",
-        "not 0 + 1",
-        "!0",
-        "!a + 1",
-        "- - a",
-        "1 shl 31",
-        "-8 shr 1",
-        "-1 shr 40",
-        "1 shl 256",
-        "1 shl -1",
-        "c + 1",
-        "-c - 2",
-        "c * c",
-        "-2147483648 / -1",
-        "-2147483648 mod -1",
-        "c mod 1000003 + b mod 7 + a mod 1",
-        "(c + 1) mod 2147483647",
-        "(c + 1) mod 65536 + d[2] mod 3",
-        "(((a)))",
-        "((a + b) * (a - b)) / 2",
-        "1 * 1 + 1 * 1 + 1 * 1 + 1 * 1 + 1 * 1",
-        "d[3]",
-        "d[-5] + d[99]",
-        "d[a + 1] * d[46]",
-        "d",
-        "\"unclosed",
-        "s$",
-        "s$ + t$",
-        "s$ + \" \" + t$ + \"!\"",
-        "s$ == \"HELLO\"",
-        "\"a\" < \"B\"",
-        "\"_\" > \"a\"",
-        "\"ab\" < \"abc\"",
-        "s$ + t$ == \"helloworld\"",
-        "s$ == t$ != \"x\"",
-        "s$ == t$ + u$",
-        "u$ + \"x\"",
-        "e$[1] + e$[2] + e$[9]",
-        "e$[a - 4] == \"ONE\"",
-        "(s$ + t$) + \"?\"",
-        "(s$ == t$) + 1",
-        "(\"a\" == \"A\") * 5",
-        "abs(b) + abs(-2147483648)",
-        "length(s$ + t$) * 2",
-        "asc(s$) + asc(\"\")",
-        "pos(s$, \"LL\") + pos(\"\", \"\")",
-        "num(\"  -42x\") + num(t$)",
-        "token(\"a,,b\", \",\")",
-        "s$ + upper$(t$)",
-        "left$(s$, 2) + right$(t$, 2) + mid$(s$, 2, 3)",
-        "mid$(upper$(s$ + t$), a, 3) == \"OWO\"",
-        "chr$(72) + chr$(321) + chr$(0) + str$(-12)",
-        "left$(mid$(s$, 2, 3), 2)",
-        "insert$(s$, 3, \"x\") + cut$(t$, 0, 3)",
-        "token$(\",a,,b,\", 2, \",\") + trim$(\"  pad  \")",
-        "length(str$(c)) + length(chr$(a + 60))",
-        "d[length(s$)] + pos(upper$(s$), mid$(\"xLLx\", 2, 2))",
-        "\"Ğ\" == \"Ğ\"",
-        "ip$(-1062731775) + ip$(0)",
+// What each expression gives, run twice from its translation (the second run must not see what the first
+// left behind).
+TEST_F(CompiledExpressionTest, TranslatedFormsGiveTheirValues) {
+    const auto number = [](std::int32_t value) { return Outcome{false, value, {}}; };
+    const auto text = [](const char* value) { return Outcome{true, 0, value}; };
+    const struct {
+        const char* expression;
+        Outcome expected;
+    } rows[] = {
+        {"10 - 2 * 3 - 1", number(5)},
+        {"1 + 2 - 3 + 4", number(4)},
+        {"8 / 4 / 2", number(1)},
+        {"a == b + 1", number(1)},
+        {"1 < 2 == 1", number(1)},
+        {"a > 0 and a < 10", number(1)},
+        {"3 + 4 and 1", number(3)},
+        {"2 * 3 shl 1", number(12)},
+        {"1 + 2 shl 3", number(17)},
+        {"-7 / 2", number(-3)},
+        {"-7 mod 2", number(-1)},
+        {"7 mod -2", number(1)},
+        {"not 5", number(0)},
+        {"not 0 + 1", number(2)},
+        {"!0", number(-1)},
+        {"!a + 1", number(-5)},
+        {"- - a", number(5)},
+        {"1 shl 31", number(-2147483648)},
+        {"-8 shr 1", number(-4)},
+        {"-1 shr 40", number(-1)},
+        {"1 shl 256", number(1)},
+        {"1 shl -1", number(0)},
+        {"c + 1", number(-2147483648)},
+        {"-c - 2", number(2147483647)},
+        {"c * c", number(1)},
+        {"-2147483648 / -1", number(-2147483648)},
+        {"-2147483648 mod -1", number(0)},
+        {"c mod 1000003 + b mod 7 + a mod 1", number(477203)},
+        {"(c + 1) mod 2147483647", number(-1)},
+        {"(c + 1) mod 65536 + d[2] mod 3", number(-1)},
+        {"(((a)))", number(5)},
+        {"((a + b) * (a - b)) / 2", number(8)},
+        {"1 * 1 + 1 * 1 + 1 * 1 + 1 * 1 + 1 * 1", number(5)},
+        {"d[3]", number(-9)},
+        {"d[-5] + d[99]", number(80)},
+        {"d[a + 1] * d[46]", number(1320)},
+        {"d", number(0)},
+        {"\"unclosed", text("unclosed")},
+        {"s$", text("Hello")},
+        {"s$ + t$", text("Helloworld")},
+        {"s$ + \" \" + t$ + \"!\"", text("Hello world!")},
+        {"s$ == \"HELLO\"", number(1)},
+        {"\"a\" < \"B\"", number(1)},
+        {"\"_\" > \"a\"", number(1)},
+        {"\"ab\" < \"abc\"", number(1)},
+        {"s$ + t$ == \"helloworld\"", number(1)},
+        {"s$ == t$ != \"x\"", number(1)},
+        {"s$ == t$ + u$", text("Hello")},
+        {"u$ + \"x\"", text("x")},
+        {"e$[1] + e$[2] + e$[9]", text("oneTWO")},
+        {"e$[a - 4] == \"ONE\"", number(1)},
+        {"(s$ + t$) + \"?\"", text("Helloworld?")},
+        {"(s$ == t$) + 1", number(1)},
+        {"(\"a\" == \"A\") * 5", number(5)},
+        {"abs(b) + abs(-2147483648)", number(-2147483645)},
+        {"length(s$ + t$) * 2", number(20)},
+        {"asc(s$) + asc(\"\")", number(72)},
+        {"pos(s$, \"LL\") + pos(\"\", \"\")", number(3)},
+        {"num(\"  -42x\") + num(t$)", number(-42)},
+        {"token(\"a,,b\", \",\")", number(2)},
+        {"s$ + upper$(t$)", text("HelloWORLD")},
+        {"left$(s$, 2) + right$(t$, 2) + mid$(s$, 2, 3)", text("Heldell")},
+        {"mid$(upper$(s$ + t$), a, 3) == \"OWO\"", number(1)},
+        {"chr$(72) + chr$(321) + chr$(0) + str$(-12)", text("HA-12")},
+        {"left$(mid$(s$, 2, 3), 2)", text("el")},
+        {"insert$(s$, 3, \"x\") + cut$(t$, 0, 3)", text("Hexllowo")},
+        {"token$(\",a,,b,\", 2, \",\") + trim$(\"  pad  \")", text("bpad")},
+        {"length(str$(c)) + length(chr$(a + 60))", number(11)},
+        {"d[length(s$)] + pos(upper$(s$), mid$(\"xLLx\", 2, 2))", number(8)},
+        {"\"Ğ\" == \"Ğ\"", number(1)},
+        {"ip$(-1062731775) + ip$(0)", text("192.168.0.10.0.0.0")},
     };
-    for (const char* expression : rows) {
-        SCOPED_TRACE(expression);
-        const std::span<const std::uint8_t> span = span_of(expression);
-        const eval::CompiledExpression* compiled = eval::find_compiled(span);
-        ASSERT_NE(compiled, nullptr) << "not translated";
-        EXPECT_EQ(fast(*compiled), walk(span));
-        EXPECT_EQ(fast(*compiled), walk(span)) << "second run";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expression);
+        const eval::CompiledExpression* compiled = eval::find_compiled(span_of(row.expression));
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_FALSE(compiled->raises);
+        EXPECT_EQ(fast(*compiled), row.expected);
+        EXPECT_EQ(fast(*compiled), row.expected) << "second run";
     }
 }
 
-TEST_F(CompiledExpressionTest, ErrorsTheWalkReportsAreLeftToIt) {
-    const char* rows[] = {
-        "(1, 2)", "abs(1, 2)", "left$(s$)", "\"a\" * 2", "1 + \"a\"", "-s$",  "d[d[5] + 30]",
-        "1 +",    "+ 1",    "abs(s$)",   "length(1)", "s$ + 1",   "(s$) + 1", "s$ + (t$)", "d[1, 2]",
+// An error of an expression is raised where it happens: the compiled form ends in that RAISE, even when earlier
+// parts of the expression are fine, and running it reports the error.
+TEST_F(CompiledExpressionTest, ErrorsAreRaisedWhereTheyHappen) {
+    const struct {
+        const char* expression;
+        const char* error;
+    } rows[] = {
+        {"(1, 2)", "Syntax"},          {"abs(1, 2)", "Syntax"},        {"left$(s$)", "Syntax"},
+        {"\"a\" * 2", "Syntax"},       {"1 + \"a\"", "Syntax"},        {"-s$", "Wrong type"},
+        {"d[d[5] + 30]", "Syntax"},    {"1 +", "Syntax"},              {"+ 1", "Syntax"},
+        {"abs(s$)", "Wrong type"},     {"length(1)", "Wrong type"},    {"s$ + 1", "Syntax"},
+        {"(s$) + 1", "Syntax"},        {"s$ + (t$)", "Syntax"},        {"d[1, 2]", "Syntax"},
+        {"d[s$]", "Wrong type"},       {"s$ + a", "Syntax"},           {"s$ + abs(1)", "Syntax"},
+        {"1 + -e$[1]", "Wrong type"},  {"cmdline$(s$) + 1", "Syntax"}, {"left$(s$, 1, 2)", "Syntax"},
+        {"abs(1) 2", "Syntax"},
+        // insert$( runs with its own arguments, though its last one ran to the end without a ")"; the texts
+        // a call at the next level left behind (from a line that is gone) are not read.
+        {"d[1] + insert$(s$, 2)t$", "Syntax"},
     };
-    for (const char* expression : rows) {
-        SCOPED_TRACE(expression);
-        EXPECT_EQ(eval::find_compiled(span_of(expression)), nullptr);
+    {
+        std::vector<std::uint8_t> gone;
+        ASSERT_TRUE(tokenizer::tokenize_line("print insert$(s$, 2)(65) + right$(\"abc\", 1)", gone));
+        const std::span<const std::uint8_t> span(gone.data() + 2, gone.size() - 3);
+        testing::internal::CaptureStderr();
+        base::run_protected([](void* context) { eval::evaluate_expression(*static_cast<std::span<const std::uint8_t>*>(context)); },
+                            const_cast<void*>(static_cast<const void*>(&span)));
+        testing::internal::GetCapturedStderr();
+        eval::forget_compiled();
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expression);
+        const auto span = span_of(row.expression);
+        const eval::CompiledExpression* compiled = eval::find_compiled(span);
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_TRUE(compiled->raises);
+        testing::internal::CaptureStderr();
+        const int status = base::run_protected(
+            [](void* context) { eval::evaluate_expression(*static_cast<std::span<const std::uint8_t>*>(context)); },
+            const_cast<void*>(static_cast<const void*>(&span)));
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(report.rfind(std::string(row.error) + " error", 0), 0u) << report;
     }
 }
 

@@ -83,7 +83,9 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                                "    3  COPY_CONSTANT            0 -> y%@2\n"
                                                "    4  NEXT_LINE                line 3\n"},
         {"dim a[10], sn[20]", "line 3: DIM a%[10],sn%[20]\n"
-                              "       (no program: the dispatcher runs it)\n"},
+                              "    0  CONST                    10\n"
+                              "    1  DIM                      a%[]@3\n"
+                              "    2  RAISE                    Syntax\n"},
         {"for i = 1 to 10 step 2", "line 4: FOR i%=1 TO 10 STEP 2\n"
                                    "    0  FOR_ROOM\n"
                                    "    1  CONST                    0\n"
@@ -96,11 +98,10 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                      "    0  STORE_CONSTANT_AT        0 -> a%[]@3 index i%@5\n"
                      "    1  NEXT_LINE                line 6\n"},
         {"a[j + 1] = a[j]", "line 6: LET a%[j% + 1]=a%[j%]\n"
-                            "    0  ADD_VK                   j%@6, 1\n"
-                            "    1  CHECK_INDEX              a%[]@3\n"
-                            "    2  LOAD_ELEMENT_AT          a%[]@3 index j%@6\n"
-                            "    3  STORE_ELEMENT            a%[]@3\n"
-                            "    4  NEXT_LINE                line 7\n"},
+                            "    0  CHECK_INDEX_VK           a%[]@3 index j%@6 + 1\n"
+                            "    1  LOAD_ELEMENT_AT          a%[]@3 index j%@6\n"
+                            "    2  STORE_ELEMENT            a%[]@3\n"
+                            "    3  NEXT_LINE                line 7\n"},
         {"n = sn[sp] * 2", "line 7: LET n%=sn%[sp%] * 2\n"
                            "    0  LOAD_ELEMENT_AT          sn%[]@4 index sp%@8\n"
                            "    1  MULTIPLY_K_STORE         2 -> n%@7\n"
@@ -235,7 +236,7 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
 }
 
 // Expressions that statements evaluate by themselves (a print item here), translated on their first use. An
-// expression the walk must run (it reports "Wrong type" there) has no translation.
+// expression that reports an error ends in a RAISE of it, after what runs before the error.
 TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
     load({"x = 1", "s$ = \"\"", "d[1] = 0"});
     const DumpCase rows[] = {
@@ -261,7 +262,9 @@ TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
                               "    4  NOT\n"
                               "    5  LESS_EQUAL\n"
                               "    6  END\n"},
-        {"\"a\" + 1", ""},
+        {"\"a\" + 1", "expression: \"a\" + 1\n"
+                      "    0  STR_SET_LITERAL          level 1 \"a\"\n"
+                      "    1  RAISE                    Syntax\n"},
     };
     for (const DumpCase& row : rows) {
         SCOPED_TRACE(row.source);
@@ -269,7 +272,8 @@ TEST_F(DisassembleTest, ExpressionsTranslateToTheirPinnedForm) {
         ASSERT_TRUE(tokenizer::tokenize_line(std::string("print ") + row.source, tokens));
         const std::span<const std::uint8_t> expression(tokens.data() + 2, tokens.size() - 3);
         const eval::CompiledExpression* compiled = eval::find_compiled(expression);
-        EXPECT_EQ(compiled == nullptr ? std::string() : eval::disassemble_expression(expression, *compiled), row.dump);
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_EQ(eval::disassemble_expression(expression, *compiled), row.dump);
         eval::forget_compiled(); // the next row's tokens may lie at the same address
     }
 }
