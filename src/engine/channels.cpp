@@ -63,6 +63,7 @@ void close_file(std::int32_t value) {
 void print_to_channel(int channel, std::string& text, std::uint8_t last_separator) {
     runtime::finish_print_list(text, last_separator);
     runtime::write_channel(channel, text);
+    text.clear();
 }
 
 void input_channel_into(int channel, std::uint16_t slot, std::int16_t index) {

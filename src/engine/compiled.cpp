@@ -1481,9 +1481,6 @@ run_UNTIL:
 run_BREAK:
     next = exec::execute_break(here);
     ENTER_CHOSEN_LINE();
-run_PRINT_START:
-    exec::start_print_list();
-    NEXT_STEP();
 run_PRINT_NUMBER:
     exec::print_item(exec::statement_text, *sp--, static_cast<std::uint8_t>(ip->c));
     NEXT_STEP();

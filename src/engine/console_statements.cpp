@@ -62,6 +62,7 @@ void vwrite_list(std::string& text, std::uint8_t last_separator) {
     runtime::finish_print_list(text, last_separator);
     expand_tabs(text);
     console::write_text(text);
+    text.clear();
 }
 
 void console_statement(std::uint8_t code, std::uint16_t given, int count, const std::int32_t* values) {

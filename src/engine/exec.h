@@ -102,8 +102,7 @@ const std::uint8_t* execute_restore(const program::ProgramLine* line, const std:
 //
 // A print list (print, print#, vwrite, send) is built in `text`: each item with the byte that ended it (',' adds
 // a TAB, ';' nothing, the end of the list nothing), then the statement finishes it by the last such byte (a
-// line feed unless it is ';') and writes it.
-[[gnu::noinline]] void start_print_list(); // the statement text emptied
+// line feed unless it is ';'), writes it and empties `text`, so that the next list starts empty.
 [[gnu::noinline]] void print_item(std::string& text, std::int32_t value, std::uint8_t separator);
 [[gnu::noinline]] void print_item(std::string& text, std::string_view item, std::uint8_t separator);
 [[gnu::noinline]] void print_to_standard_output(std::string& text, std::uint8_t last_separator);

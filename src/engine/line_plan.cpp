@@ -240,10 +240,10 @@ class Planner {
         return close + 1;
     }
 
-    // The items of a print list from `p`, each added with the byte that ended it; `last` gets the byte after the
-    // last one. Returns where the list ends; null when the line fails.
+    // The items of a print list from `p`, each added with the byte that ended it to the statement text (which
+    // the statement that wrote the last list left empty); `last` gets the byte after the last one. Returns where
+    // the list ends; null when the line ends in it.
     Position items(Position p, std::uint8_t& last) {
-        out_.step(Op::PRINT_START);
         last = 0;
         while (*p != 0 && *p != TOKEN_REM && *p != TOKEN_ELSE) {
             const auto item = extract_argument(p);

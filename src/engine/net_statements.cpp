@@ -34,6 +34,7 @@ void send_list(std::int32_t channel, std::string& text, std::uint8_t last_separa
     runtime::finish_print_list(text, last_separator);
     expand_tabs(text);
     net::net_send(channel, text);
+    text.clear();
 }
 
 Position execute_connect(Position position) {

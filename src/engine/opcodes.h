@@ -218,7 +218,6 @@ inline constexpr int VARIES = -1;
     X(UNTIL_CHECK, NONE, 0, 0, END)                    /* "Loop" when no repeat is open; the condition follows */     \
     X(UNTIL, NONE, 1, 0, END)                          /* pop the condition: back to the repeat or on; ends the line */ \
     X(BREAK, NONE, 0, 0, END)                          /* "break": out through the next closing line; ends the line */ \
-    X(PRINT_START, NONE, 0, 0, END)                    /* the statement text emptied for a print list */              \
     X(PRINT_NUMBER, SEPARATOR, 1, 0, END)              /* pop a number: appended as an item, then its separator */    \
     X(PRINT_TEXT, SEPARATOR, 0, 0, END)                /* the text appended as an item, then its separator */         \
     X(PRINT, SEPARATOR, 0, 0, END)                     /* the list finished by its last separator, to standard output */ \

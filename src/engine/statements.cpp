@@ -41,10 +41,6 @@ const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* posi
     return p;
 }
 
-void start_print_list() {
-    statement_text.clear();
-}
-
 void print_item(std::string& text, std::int32_t value, std::uint8_t separator) {
     runtime::append_print_item(text, value);
     runtime::append_print_separator(text, separator);
@@ -59,6 +55,7 @@ void print_to_standard_output(std::string& text, std::uint8_t last_separator) {
     runtime::finish_print_list(text, last_separator);
     runtime::write_standard_output(text);
     console::note_printed(text);
+    text.clear();
 }
 
 Position execute_print(Position position) {
