@@ -47,11 +47,11 @@ template <std::size_t N> void run_console(std::uint8_t code, const std::array<Ar
 
 template <std::size_t N> Position execute_listed(std::uint8_t code, Position position) {
     std::array<Argument, N> arguments{};
-    const Position after = scan_console_arguments(code, position, statement_argument,
-                                                  [&](const StatementCut& cut, int i) {
-                                                      arguments[static_cast<std::size_t>(i)] = console_argument(cut);
-                                                      return true;
-                                                  });
+    const Position after =
+        scan_console_arguments(code, position, statement_argument, [&](const StatementCut& cut, int i) {
+            arguments[static_cast<std::size_t>(i)] = console_argument(cut);
+            return true;
+        });
     run_console(code, arguments);
     return after;
 }

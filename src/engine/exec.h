@@ -138,8 +138,8 @@ std::string_view kept_text();
 [[gnu::noinline]] void check_for_room();
 [[gnu::noinline]] void store_for_start(std::uint16_t slot, std::int16_t index, std::int32_t first);
 [[gnu::noinline]] const program::ProgramLine* begin_for(const program::ProgramLine* line, std::uint16_t slot,
-                                                         std::int16_t index, std::int32_t first, std::int32_t last,
-                                                         std::int32_t step);
+                                                        std::int16_t index, std::int32_t first, std::int32_t last,
+                                                        std::int32_t step);
 // "repeat", "until" ("Loop" when no repeat is open, before the condition is evaluated) and "break".
 const program::ProgramLine* execute_repeat(const program::ProgramLine* line);
 [[gnu::noinline]] void check_until();

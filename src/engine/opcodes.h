@@ -202,42 +202,42 @@ inline constexpr int VARIES = -1;
     X(RESTORE, STATEMENT, 0, 0, END)                   /* the executor's "restore"; the line goes on */                \
     X(RETURN, NONE, 0, 0, END)                         /* the executor's "return"; ends the line */                    \
     X(ELSE, STATEMENT, 0, 0, END)                      /* the executor's "else" of a block if; ends the line */        \
-    X(BLOCK_IF, NONE, 1, 0, END)                       /* pop the condition of a block "if"; ends the line */        \
+    X(BLOCK_IF, NONE, 1, 0, END)                       /* pop the condition of a block "if"; ends the line */          \
     X(NEXT_LINE, NONE, 0, 0, END)                      /* the line is done: the line after it runs next */             \
     X(NEXT_LINE_INTO_NEXT, NONE, 0, 0, END)            /* the same when that line is a "next": its step runs here */   \
     X(NEXT_LINE_INTO_WEND, NONE, 0, 0, END)            /* the same for a "wend" line */                                \
     X(LAST_LINE_DONE, NONE, 0, 0, END)                 /* the last line is done: the run ends */                       \
     X(PLAN_LINE, NONE, 0, 0, END)                      /* a line not planned yet: plan it, run or dispatch it */        \
     X(DISPATCH_LINE, NONE, 0, 0, END)                  /* a line without a program: the dispatcher runs it */           \
-    /* The statements that take values: cold steps, each a call into the executor. A text operand is the level 1 */ \
-    /* text of the string expression just run; "the kept text" one an earlier KEEP_TEXT set aside. */              \
-    X(END_PROGRAM, NONE, 0, 0, END)                    /* "end": the run stops after this line */                     \
-    X(CLEAR, NONE, 0, 0, END)                          /* "clear": every value back to 0 or empty */                  \
-    X(DIM, VARIABLE, 1, 0, END)                        /* pop a size: the array gets fresh elements */                \
-    X(REPEAT, NONE, 0, 0, END)                         /* "repeat": the next line onto its stack; ends the line */    \
-    X(UNTIL_CHECK, NONE, 0, 0, END)                    /* "Loop" when no repeat is open; the condition follows */     \
-    X(UNTIL, NONE, 1, 0, END)                          /* pop the condition: back to the repeat or on; ends the line */ \
+    /* The statements that take values: cold steps, each a call into the executor. A text operand is the level 1 */    \
+    /* text of the string expression just run; "the kept text" one an earlier KEEP_TEXT set aside. */                  \
+    X(END_PROGRAM, NONE, 0, 0, END)                    /* "end": the run stops after this line */                      \
+    X(CLEAR, NONE, 0, 0, END)                          /* "clear": every value back to 0 or empty */                   \
+    X(DIM, VARIABLE, 1, 0, END)                        /* pop a size: the array gets fresh elements */                 \
+    X(REPEAT, NONE, 0, 0, END)                         /* "repeat": the next line onto its stack; ends the line */     \
+    X(UNTIL_CHECK, NONE, 0, 0, END)                    /* "Loop" when no repeat is open; the condition follows */      \
+    X(UNTIL, NONE, 1, 0, END)                          /* pop the condition: to the repeat or on; ends the line */     \
     X(BREAK, NONE, 0, 0, END)                          /* "break": out through the next closing line; ends the line */ \
-    X(PRINT_NUMBER, SEPARATOR, 1, 0, END)              /* pop a number: appended as an item, then its separator */    \
-    X(PRINT_TEXT, SEPARATOR, 0, 0, END)                /* the text appended as an item, then its separator */         \
-    X(PRINT, SEPARATOR, 0, 0, END)                     /* the list finished by its last separator, to standard output */ \
-    X(PRINT_CHANNEL, SEPARATOR, 1, 0, END)             /* pop a channel: the finished list written to its file */     \
-    X(VWRITE, SEPARATOR, 0, 0, END)                    /* the finished list, tabs expanded, written at the cursor */  \
-    X(SEND, SEPARATOR, 1, 0, END)                      /* pop a channel: the finished list, tabs expanded, sent */    \
-    X(PROMPT, FLAG, 0, 0, END)                         /* the text to standard output, a TAB after it when c is 1 */  \
-    X(INPUT, CONVERTED, VARIES, 0, END)                /* a line of standard input stored (at the index on top) */    \
+    X(PRINT_NUMBER, SEPARATOR, 1, 0, END)              /* pop a number: appended as an item, then its separator */     \
+    X(PRINT_TEXT, SEPARATOR, 0, 0, END)                /* the text appended as an item, then its separator */          \
+    X(PRINT, SEPARATOR, 0, 0, END)                     /* the list, finished by its last separator, to the output */   \
+    X(PRINT_CHANNEL, SEPARATOR, 1, 0, END)             /* pop a channel: the finished list written to its file */      \
+    X(VWRITE, SEPARATOR, 0, 0, END)                    /* the finished list, tabs expanded, written at the cursor */   \
+    X(SEND, SEPARATOR, 1, 0, END)                      /* pop a channel: the finished list, tabs expanded, sent */     \
+    X(PROMPT, FLAG, 0, 0, END)                         /* the text to standard output, a TAB after it when c is 1 */   \
+    X(INPUT, CONVERTED, VARIES, 0, END)                /* a line of standard input stored (at the index on top) */     \
     X(CHANNEL_CHECK, NONE, 1, 1, END)                  /* the number on top becomes an open channel; else "Syntax" */  \
-    X(INPUT_CHANNEL, CONVERTED, VARIES, 0, END)        /* the same from a file: pop the index, then the channel */    \
+    X(INPUT_CHANNEL, CONVERTED, VARIES, 0, END)        /* the same from a file: pop the index, then the channel */     \
     X(CLOSE_FOR_OPEN, NONE, 1, 1, END)                 /* the number on top becomes a channel, closed for reopening */ \
     X(KEEP_TEXT, NONE, 0, 0, END)                      /* the text set aside for the statement */                      \
-    X(OPEN, NONE, 1, 0, END)                           /* pop a channel: the kept name opened in the text's mode */   \
-    X(CLOSE, NONE, 1, 0, END)                          /* pop a channel: closed */                                    \
-    X(CONSOLE, CONSOLE, VARIES, 0, END)                /* a console statement on its arguments, omitted ones unset */ \
-    X(CONNECT, NONE, 2, 0, END)                        /* pop a port, then a channel: connect to the kept host */     \
-    X(DISCONNECT, NONE, 1, 0, END)                     /* pop a channel: its connection closed */                     \
-    X(FOR_ROOM, NONE, 0, 0, END)                       /* "Stack overflow" when no loop fits on the stack */          \
-    X(FOR_START, VARIABLE, 0, 0, END)                  /* the start on top stored into the element below it */        \
-    X(FOR, FOR_LOOP, VARIES, 0, END)                   /* pop step, limit, start and index: the loop begins */        \
+    X(OPEN, NONE, 1, 0, END)                           /* pop a channel: the kept name opened in the text's mode */    \
+    X(CLOSE, NONE, 1, 0, END)                          /* pop a channel: closed */                                     \
+    X(CONSOLE, CONSOLE, VARIES, 0, END)                /* a console statement on its arguments, omitted ones unset */  \
+    X(CONNECT, NONE, 2, 0, END)                        /* pop a port, then a channel: connect to the kept host */      \
+    X(DISCONNECT, NONE, 1, 0, END)                     /* pop a channel: its connection closed */                      \
+    X(FOR_ROOM, NONE, 0, 0, END)                       /* "Stack overflow" when no loop fits on the stack */           \
+    X(FOR_START, VARIABLE, 0, 0, END)                  /* the start on top stored into the element below it */         \
+    X(FOR, FOR_LOOP, VARIES, 0, END)                   /* pop step, limit, start and index: the loop begins */         \
     X(RAISE, ERROR, 0, 0, END)                         /* report the error: what the reading decided can never run */ \
     X(END, NONE, 0, 0, END)                            /* an expression is done: its number is on top */               \
     X(END_TEXT, NONE, 0, 0, END)                       /* a string expression is done: its text is level 1's */        \

@@ -28,9 +28,13 @@ void keep_text(std::string_view text) {
     kept_length = text.size() < eval::MAX_STRING_LENGTH ? text.size() : eval::MAX_STRING_LENGTH;
     std::memmove(kept, text.data(), kept_length);
 }
-std::string_view kept_text() { return {kept, kept_length}; }
+std::string_view kept_text() {
+    return {kept, kept_length};
+}
 
-void request_end() { end_requested = true; }
+void request_end() {
+    end_requested = true;
+}
 
 namespace {
 

@@ -2,9 +2,9 @@
 // which operands. A change in what the compiler makes of these lines shows here first.
 #include "engine/compiled.h"
 #include "engine/eval.h"
-#include "engine/opcodes.h"
 #include "engine/exec.h"
 #include "engine/exec_internal.h"
+#include "engine/opcodes.h"
 #include "program/line_store.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
@@ -162,14 +162,14 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
         {"done: gosub done", "line 18: DONE: GOSUB done\n"
                              "    0  GOSUB                    at 8\n"},
         {"print x; s$, \"!\"", "line 19: PRINT x%;s$,\"!\"\n"
-                                "    0  LOAD                     x%@1\n"
-                                "    1  PRINT_NUMBER             ';'\n"
-                                "    2  STR_SET_VAR              level 1 s$@11\n"
-                                "    3  PRINT_TEXT               ','\n"
-                                "    4  STR_SET_LITERAL          level 1 \"!\"\n"
-                                "    5  PRINT_TEXT               end\n"
-                                "    6  PRINT                    end\n"
-                                "    7  NEXT_LINE                line 20\n"},
+                               "    0  LOAD                     x%@1\n"
+                               "    1  PRINT_NUMBER             ';'\n"
+                               "    2  STR_SET_VAR              level 1 s$@11\n"
+                               "    3  PRINT_TEXT               ','\n"
+                               "    4  STR_SET_LITERAL          level 1 \"!\"\n"
+                               "    5  PRINT_TEXT               end\n"
+                               "    6  PRINT                    end\n"
+                               "    7  NEXT_LINE                line 20\n"},
         {"if x == 0 then return", "line 20: IF x% == 0 THEN RETURN \n"
                                   "    0  EQUAL_VK_JUMP            x%@1, 0 else -> 2\n"
                                   "    1  RETURN\n"
@@ -179,12 +179,12 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                       "    1  READ_DATA                k%@13\n"
                       "    2  NEXT_LINE                line 22\n"},
         {"input \"n? \", a[x]", "line 22: INPUT \"n? \",a%[x%]\n"
-                                 "    0  STR_SET_LITERAL          level 1 \"n? \"\n"
-                                 "    1  PROMPT                   with TAB\n"
-                                 "    2  LOAD                     x%@1\n"
-                                 "    3  CHECK_INDEX              a%[]@3\n"
-                                 "    4  INPUT                    a%[]@3 indexed\n"
-                                 "    5  NEXT_LINE                line 23\n"},
+                                "    0  STR_SET_LITERAL          level 1 \"n? \"\n"
+                                "    1  PROMPT                   with TAB\n"
+                                "    2  LOAD                     x%@1\n"
+                                "    3  CHECK_INDEX              a%[]@3\n"
+                                "    4  INPUT                    a%[]@3 indexed\n"
+                                "    5  NEXT_LINE                line 23\n"},
         {"open #1, t$, \"w\"", "line 23: OPEN 1,t$,\"w\"\n"
                                "    0  CONST                    1\n"
                                "    1  CLOSE_FOR_OPEN\n"
@@ -208,13 +208,13 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                           "    2  CONSOLE                  locate arguments #-#\n"
                           "    3  NEXT_LINE                line 26\n"},
         {"if x > 1 then print \"x\"; else y = 1", "line 26: IF x% > 1 THEN PRINT \"x\"; ELSE LET y%=1\n"
-                                               "    0  GREATER_VK_JUMP          x%@1, 1 else -> 5\n"
-                                               "    1  STR_SET_LITERAL          level 1 \"x\"\n"
-                                               "    2  PRINT_TEXT               ';'\n"
-                                               "    3  PRINT                    ';'\n"
-                                               "    4  NEXT_LINE                line 27\n"
-                                               "    5  COPY_CONSTANT            1 -> y%@2\n"
-                                               "    6  NEXT_LINE                line 27\n"},
+                                                  "    0  GREATER_VK_JUMP          x%@1, 1 else -> 5\n"
+                                                  "    1  STR_SET_LITERAL          level 1 \"x\"\n"
+                                                  "    2  PRINT_TEXT               ';'\n"
+                                                  "    3  PRINT                    ';'\n"
+                                                  "    4  NEXT_LINE                line 27\n"
+                                                  "    5  COPY_CONSTANT            1 -> y%@2\n"
+                                                  "    6  NEXT_LINE                line 27\n"},
         {"u = u + x", "line 27: LET u%=u% + x%\n"
                       "    0  ADD_VV_STORE             u%@15, x%@1 -> u%@15\n"
                       "    1  LAST_LINE_DONE\n"},
