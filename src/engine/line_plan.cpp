@@ -4,8 +4,9 @@
 // by statement (the same operand cuts, in the same order), translates each operand expression into the program
 // and ends each statement with the step that hands the computed values to it (exec.h: the statements on values).
 // Where the dispatcher reports "Syntax", "Wrong type" or "Index out of Range" on a form it reads, the program
-// raises the error at that point, after the steps before it. A line with an expression the translation leaves
-// to the walk has no program and is dispatched as always.
+// raises the error at that point, after the steps before it; so does an expression that reports one. Every line
+// gets a program; only one the translation would not take is left to the dispatcher (CORVANE_WALK=1 runs every
+// line that way: the handlers cut the same operands at run time and call the same statements on values).
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
