@@ -4,8 +4,7 @@
     check_agrees_with_run.py CORVANE_BINARY
 
 Each program below has one line that fails whenever it runs, and the run gets there. --check must report
-exactly one error for it, and running the program, with either engine (CORVANE_WALK unset and set), must end
-with the report "NAME error in line N" that names the same error and line. Standard input is empty.
+exactly one error for it, and running the program must end with the report "NAME error in line N" that names the same error and line. Standard input is empty.
 
 Prints one report per program that differs and exits 1 when there is any.
 """
@@ -81,16 +80,10 @@ def main():
                 faults.append(f"{program!r}: --check gave status {result.returncode} and {reports}")
                 continue
             expected = f"{errors[0].group(2)} error in line {errors[0].group(1)}:"
-            for walk in (False, True):
-                env = dict(os.environ)
-                env.pop("CORVANE_WALK", None)
-                if walk:
-                    env["CORVANE_WALK"] = "1"
-                run = subprocess.run([binary, "prog.bas"], cwd=scratch, stdin=subprocess.DEVNULL, env=env,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-                if expected not in run.stderr.decode():
-                    faults.append(f"{program!r}: --check says {expected!r}, the run{' (walk)' if walk else ''} "
-                                  f"reports {run.stderr.decode()!r}")
+            run = subprocess.run([binary, "prog.bas"], cwd=scratch, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+            if expected not in run.stderr.decode():
+                faults.append(f"{program!r}: --check says {expected!r}, the run reports {run.stderr.decode()!r}")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

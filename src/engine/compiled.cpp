@@ -109,9 +109,10 @@ namespace {
 constexpr int VALUE_STACK_SIZE = 512;
 using Kind = ValueKind;
 
-// Follows the walk over one expression, emitting what it would do. Where the walk would report an error
-// ("Syntax", "Wrong type", "Index out of Range" for a scalar given an index, "Stack overflow"), a RAISE of that
-// error is emitted at that very point, after the operations of everything the walk evaluates before it, and the
+// Reads one expression with the dialect's rules (operands from left to right, a single reduction per operator,
+// string levels) and emits the operations that compute it, with its side effects in their order. Where the rules
+// make an error ("Syntax", "Wrong type", "Index out of Range" for a scalar given an index, "Stack overflow"), a
+// RAISE of that error is emitted at that very point, after the operations of everything read before it, and the
 // translation ends there: nothing after it can run. So every expression translates.
 class Translator {
   public:
@@ -197,7 +198,7 @@ class Translator {
     }
 
     // One more number on the value stack. The stack holds more than the longest line can push (each value
-    // takes at least one byte of the line); should it not, that is the walk's "Stack overflow" too.
+    // takes at least one byte of the line); should it not, that is "Stack overflow".
     bool push_value() {
         if (++stack_ >= VALUE_STACK_SIZE)
             return fail(ErrorCode::STACK_OVERFLOW);
@@ -235,7 +236,7 @@ class Translator {
         bool from_level = false; // a parenthesised string, already in the level below
     };
 
-    // A string operand read where the walk then reports an error: it is read all the same (a call runs, an
+    // A string operand read where an error follows it: it is read all the same (a call runs, an
     // element index is checked), into the current level's text, and the error follows.
     bool fail_after(const Operand& operand, ErrorCode code) {
         if (!operand.from_level) {
@@ -444,15 +445,15 @@ class Translator {
 
     // A function call: its arguments are translated in order, each checked for the kind the function takes
     // ("Wrong type" once the argument has been read), then the function runs on their values, at the same point
-    // of the expression as the walk runs it (so a function that reads a file, the network or the keyboard sees
-    // what the walk would).
+    // of the expression where it stands (so a function that reads a file, the network or the keyboard does so
+    // after everything left of it).
     bool function(std::uint8_t code, Draft& call) {
         const FunctionShape& shape = FUNCTION_SHAPES[code];
         call = {shape.result == Kind::NUMBER ? Op::CALL_NATIVE : Op::STR_SET_NATIVE, code};
         call.level = depth_;
         ++cursor_;
         if (shape.count == 0) {
-            // As the walk does: everything up to the ")" is stepped over unread, whole units at a time.
+            // Everything up to the ")" is stepped over unread, whole units at a time.
             while (cursor_ < end_ && *cursor_ != ')')
                 cursor_ = unit_end(cursor_, end_);
             if (cursor_ < end_)
@@ -620,7 +621,7 @@ void set_accumulated(LevelTexts& texts, std::string_view text) {
 struct CacheEntry {
     const std::uint8_t* start = nullptr;
     const std::uint8_t* end = nullptr;
-    const CompiledExpression* expression = nullptr; // null: left to the walk
+    const CompiledExpression* expression = nullptr;
 };
 
 class Cache {
@@ -715,7 +716,6 @@ base::Arena program_blocks;
 // The entries of a line not planned yet and of a line without a program (see unplanned_entry): one instruction
 // each, its address filled in on first use.
 Instruction unplanned_code;
-Instruction dispatched_code;
 
 // The divisors of "mod" by a constant, one entry each, found through a small map by the divisor.
 std::vector<Divisor> divisor_table;
@@ -1079,11 +1079,9 @@ namespace {
     net::net_poll_if_active();
 }
 
-// The first step of the program of a line being entered, made now if the line is new; null for a line
-// without one, which the executor dispatches.
+// The first step of the program of a line being entered, made now: the line is new.
 [[gnu::noinline]] const Instruction* first_step(const program::ProgramLine* line) {
-    const LineProgram* program = exec::planned_program(line);
-    return program == nullptr ? nullptr : program->code();
+    return exec::planned_program(line)->code();
 }
 
 // Runs an expression (`line` null; its offsets count from `text`), or line programs one after another from
@@ -1111,7 +1109,7 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
 #define NUMBER(operand) (SLOT(operand)->number)
 #define TEXT(offset) ((here != nullptr ? here->token_string() : text) + (offset))
 #define LINE_TEXT(offset) (here->token_string() + (offset)) /* for the steps only line programs have */
-    // Entering a line, as the dispatcher does: it becomes the current line, a pending break is taken and the
+    // Entering a line: it becomes the current line, a pending break is taken and the
     // network is serviced. One test covers both while neither has anything to do.
 #define LINE_SERVICE(entered)                                                                                          \
     do {                                                                                                               \
@@ -1120,7 +1118,7 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
             service_line();                                                                                            \
     } while (false)
     // The line `next`, chosen by a statement or the line after this one, starts here: its program is found
-    // through the line itself, and made on its first run; a line without one goes back to the dispatcher.
+    // through the line itself, and made on its first run.
 #define ENTER_CHOSEN_LINE()                                                                                            \
     do {                                                                                                               \
         if (next == nullptr) {                                                                                         \
@@ -1569,15 +1567,8 @@ run_LAST_LINE_DONE:
     return 0;
 run_PLAN_LINE:
     code = first_step(here);
-    if (code == nullptr) {
-        *line = here;
-        return 0;
-    }
     ip = code;
     DISPATCH();
-run_DISPATCH_LINE:
-    *line = here;
-    return 0;
 run_NEXT_LINE_INTO_NEXT: {
     // The line after this one is a "next" line: its loop step runs here. While no break and no connection asks
     // for the service, the step of a loop that goes on passes through the "next" line without making it the
@@ -1788,12 +1779,6 @@ const void* unplanned_entry() {
     if (unplanned_code.run == nullptr)
         unplanned_code.run = runner_addresses()[static_cast<std::size_t>(Op::PLAN_LINE)];
     return &unplanned_code;
-}
-
-const void* dispatched_entry() {
-    if (dispatched_code.run == nullptr)
-        dispatched_code.run = runner_addresses()[static_cast<std::size_t>(Op::DISPATCH_LINE)];
-    return &dispatched_code;
 }
 
 const LineProgram* program_at(const void* entry) {

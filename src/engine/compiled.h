@@ -32,8 +32,8 @@ std::int32_t run_compiled(const CompiledExpression& expression);
 void forget_compiled();
 
 // A line's statements as one operation list, built by the planner (engine/line_plan.cpp) statement by statement:
-// the translated operand expressions, then the steps that hand their values to each statement. Each piece does
-// what the dispatcher would do, in its order. Planned lines run one after the other without the dispatcher.
+// the translated operand expressions, then the steps that hand their values to each statement, in the order the
+// statements run. Lines run one after the other without a return to the run loop.
 struct LineProgram;
 enum class Op : std::uint8_t; // the operations, engine/opcodes.h
 
@@ -101,17 +101,15 @@ class LineProgramBuilder {
     Parts* parts_;
 };
 
-// Runs `program`, the plan of `line` (the current line, its per-line service done), and the planned lines
-// after it, until a line without a plan comes: that line is returned with eval::current_line set and its
-// per-line service done. Null ends the run.
+// Runs `program`, the plan of `line` (the current line, its per-line service done), and the lines after it,
+// each planned on its first run, until the run ends; returns null.
 const program::ProgramLine* run_lines(const program::ProgramLine* line, const LineProgram* program);
 
 // What ProgramLine::plan holds while a program runs: the entry of the line's program (entry_of), the entry of a
-// line not planned yet (the runner plans it on its first run) or of a line without a program (the runner hands
-// it to the dispatcher). The line before a line and every jump go on through it at once.
+// line not planned yet (the runner plans it on its first run). The line before a line and every jump go on
+// through it at once.
 const void* entry_of(const LineProgram& program);
 const void* unplanned_entry();
-const void* dispatched_entry();
 // The program whose entry_of is `entry`.
 const LineProgram* program_at(const void* entry);
 // Drops every line program; the lines' plans must be set anew before a run.
@@ -119,8 +117,8 @@ void forget_line_programs();
 
 // The compiled form as text, for reading (CORVANE_DUMP) and for tests: the listing, then one instruction per line
 // (its index, its operation, its operands by meaning: variables as name and slot, constants, literals, jump
-// targets, the line that follows). A line without a program (null) is shown as run by the dispatcher.
-std::string disassemble_line(const program::ProgramLine& line, const LineProgram* program);
+// targets, the line that follows).
+std::string disassemble_line(const program::ProgramLine& line, const LineProgram& program);
 std::string disassemble_expression(std::span<const std::uint8_t> tokens, const CompiledExpression& expression);
 // Whether the environment asks for each line's compiled form on standard error the first time the line is
 // planned, and each expression's the first time it is translated (CORVANE_DUMP set, and not to 0).

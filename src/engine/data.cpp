@@ -89,24 +89,4 @@ Position execute_restore(const ProgramLine* line, Position position) {
     return label_end(position);
 }
 
-Position execute_read(Position position) {
-    Position p = position;
-    while (*p != 0 && *p != TOKEN_REM) {
-        if (*p != TOKEN_VARIABLE)
-            return nullptr;
-        const std::uint16_t slot = slot_of_reference(p);
-        std::int16_t index = 0;
-        p = read_array_index(p + 3, slot, index);
-        if (*p == ',')
-            ++p;
-        const DataItem item = runtime::take_data_item();
-        switch (item.kind) {
-        case DataKind::NONE: return nullptr;
-        case DataKind::NUMBER: runtime::store_value(slot, index, item.number); break;
-        case DataKind::TEXT: runtime::store_value(slot, index, item.text); break;
-        }
-    }
-    return p;
-}
-
 } // namespace corvane::exec

@@ -243,12 +243,9 @@ void append_code(std::string& out, const Instruction* code, std::size_t count, c
 
 } // namespace
 
-std::string disassemble_line(const program::ProgramLine& line, const LineProgram* program) {
+std::string disassemble_line(const program::ProgramLine& line, const LineProgram& program) {
     std::string out = "line " + std::to_string(line.line_number) + ": " + list_line(line.token_string()) + "\n";
-    if (program == nullptr)
-        out.append("       (no program: the dispatcher runs it)\n");
-    else
-        append_code(out, program->code(), program->count, line.token_string(), &line);
+    append_code(out, program.code(), program.count, line.token_string(), &line);
     return out;
 }
 

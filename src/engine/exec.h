@@ -1,4 +1,5 @@
-// engine/exec.h: the run loop, the operand cutters shared by all statements, and the loop steps of the fast path.
+// engine/exec.h: the run, the operand cutters the planner uses, and the statements on values that line programs
+// hand their values to.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -29,17 +30,9 @@ std::span<const std::uint8_t> copy_token_span(const std::uint8_t* position, std:
 // One statement argument: units up to NUL, ',', ';', the else token or the rem token; a function token is
 // taken together with everything up to its first ')'.
 std::span<const std::uint8_t> extract_argument(const std::uint8_t* position);
-// Reads "[index]" after a variable reference (`position` is just after its slot bytes); without '[' the index
-// is 0. Reports "Index out of Range" for an array never dimensioned. Returns the position after the index.
-const std::uint8_t* read_array_index(const std::uint8_t* position, std::uint16_t slot, std::int16_t& index);
 
-// Reads a print list into `out` (replacing its contents): each item evaluated and added with print_item (below),
-// unfinished; `last` receives the byte after the last item, which finishes the list. Returns where the list
-// ended (NUL, rem token or else token).
-const std::uint8_t* format_print_list(std::string& out, const std::uint8_t* position, std::uint8_t& last);
-
-// For the line programs of the fast path (engine/compiled.h): the plan of a line, made on first use (null when
-// the line is dispatched as always), and the line statements they hand back, which return the line to run next
+// For the line programs (engine/compiled.h): the plan of a line, made on first use, and the line statements
+// they hand back, which return the line to run next
 // (WHILE_ENTER returns nothing of use; WHILE_LEAVE leaves the loop after a failed condition).
 const eval::LineProgram* planned_program(const program::ProgramLine* line);
 
@@ -86,7 +79,6 @@ const program::ProgramLine* leave_while(const program::ProgramLine* line);
 const program::ProgramLine* execute_goto(const program::ProgramLine* line, const std::uint8_t* position);
 const program::ProgramLine* execute_gosub(const program::ProgramLine* line, const std::uint8_t* position);
 const program::ProgramLine* execute_return();
-const program::ProgramLine* execute_for(const program::ProgramLine* line, const std::uint8_t* position);
 const program::ProgramLine* execute_else(const program::ProgramLine* line, const std::uint8_t* position);
 // "restore": the data pointer to the first data line from the label named at `position`; "Label not found"
 // when no line defines it. Returns the position after the name; the line goes on.
@@ -95,9 +87,8 @@ const std::uint8_t* execute_restore(const program::ProgramLine* line, const std:
 // else or endif that ends the block.
 [[gnu::noinline]] const program::ProgramLine* after_block_if(const program::ProgramLine* line, bool holds);
 
-// The statements on values: each statement's effect, given the values its operands computed. The dispatcher's
-// handlers cut and evaluate the operands and call these; a line program computes the operands in its own steps
-// and calls the same ones, so a statement's rules live in one place. They are kept out of line, so that the
+// The statements on values: each statement's effect, given the values its operands computed. A line program
+// computes the operands in its own steps and calls these, so a statement's rules live in one place. They are kept out of line, so that the
 // runner's steps that call them stay small.
 //
 // A print list (print, print#, vwrite, send) is built in `text`: each item with the byte that ended it (',' adds

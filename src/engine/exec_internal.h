@@ -31,45 +31,12 @@ inline std::uint8_t first_statement_byte(const ProgramLine* line) {
     return line->tokens[1];
 }
 
-// Evaluates `tokens` and reports "Wrong type" when the result is a string.
-inline std::int32_t evaluate_number(std::span<const std::uint8_t> tokens) {
-    const std::int32_t value = eval::evaluate_expression(tokens);
-    if (eval::result_is_string)
-        raise(eval::ErrorCode::WRONG_TYPE);
-    return value;
-}
-
 inline Position end_of(std::span<const std::uint8_t> span) {
     return span.data() + span.size();
 }
 
-// A cut made in the line being executed, with what the evaluator learned about it (valid until the next cut).
-struct StatementCut {
-    std::span<const std::uint8_t> tokens;
-    eval::ExpressionMemo* memo;
-};
-// copy_token_span for a position in the line being executed (eval::current_line). The program text never
-// changes during a run, so where a cut ends is found once per place and kept in a side table.
-StatementCut statement_span(Position position, std::uint8_t stop1, std::uint8_t stop2);
-
-// extract_argument for a position in the program text, kept in the same way.
-StatementCut statement_argument(Position position);
-
-inline std::int32_t evaluate_cut(const StatementCut& cut) { return eval::evaluate_expression(cut.tokens, *cut.memo); }
-inline std::int32_t evaluate_number(const StatementCut& cut) {
-    const std::int32_t value = evaluate_cut(cut);
-    if (eval::result_is_string)
-        raise(eval::ErrorCode::WRONG_TYPE);
-    return value;
-}
-inline Position end_of(const StatementCut& cut) { return cut.tokens.data() + cut.tokens.size(); }
-// skip_to_else for a position in the line being executed, kept in the same way.
-Position statement_skip_to_else(Position position);
-
 // Lines laid out as line programs (see planned_program in exec.h); emptied at the start of a run.
 void reset_line_plans();
-// The statements of one line, from the dispatch table, after the per-line service step.
-const ProgramLine* dispatch_line(const ProgramLine* line);
 
 // What the statements of a line learn about it on their first run (flow.cpp, loops.cpp): a record made for a line
 // when one of its statements first needs it, so that a line none of them needs costs only its place in the table
@@ -96,11 +63,8 @@ inline LineRecord& record_of(const ProgramLine* line) {
 void reset_flow_state();
 void reset_loop_state();
 void reset_data_state();
-void reset_span_caches();
 
-// Conditionals, jumps and subroutines. execute_if returns where dispatch goes on in the same line, or null
-// when the line ends; `next` then holds the line to run next.
-Position execute_if(const ProgramLine* line, Position position, const ProgramLine*& next);
+// Conditionals, jumps and subroutines.
 // The first line defining the label named at `position` (raw bytes up to NUL, else or rem), or null.
 // `line` is the line holding the name; lookups are cached per line.
 const ProgramLine* find_label(const ProgramLine* line, Position position);
@@ -111,17 +75,7 @@ Position skip_to_else(Position position);
 // Offset of the byte after the first data token of `line` (scanned from its first statement byte), or -1.
 int data_offset(const ProgramLine* line);
 
-// Loops.
-const ProgramLine* execute_while(const ProgramLine* line, Position position);
-const ProgramLine* execute_until(const ProgramLine* line, Position position);
-
-// Print, input, assignment, memory. Position handlers: null means "Syntax".
-Position execute_print(Position position);
-Position execute_input(Position position);
-Position execute_let(Position position);
-Position execute_dim(Position position);
-// The text after '[' up to its ']' (token units), and the position after the ']'; "Syntax" without one.
-std::span<const std::uint8_t> cut_index(Position position, Position& after);
+// Operand cuts the planner makes.
 // The ']' that closes the '[' at `position`, stepping token units; the line's end when there is none.
 Position index_close(Position position);
 // Where a label's name that starts at `position` ends: the end of the line, an else or a rem token.
@@ -138,20 +92,6 @@ inline Position step_over_end(Position position) {
     return *position != 0 ? position + 1 : position;
 }
 
-// Data.
-Position execute_read(Position position);
-
-// File channels.
-Position execute_open(Position position);
-Position execute_close(Position position);
-Position execute_print_channel(Position position);
-Position execute_input_channel(Position position);
-
-// The console statements (the TOKEN_CONSOLE byte at `position`; "break" is the loops') and the connection
-// statements: they read their arguments, then hand the values to the console or the network. An argument of the
-// wrong kind is "Wrong type" ("Syntax" for a text as the channel of "send"), raised where the reading reaches it
-// and before the statement has any effect; execute_console returns null for an unknown sub-code.
-Position execute_console(Position position);
 // How many arguments the console statement `code` takes (0 for one without any, or an unknown sub-code).
 int console_argument_count(std::uint8_t code);
 // The argument list of console statement `code` from `position`, cut by `cut` (extract_argument, or a cached
@@ -183,8 +123,5 @@ Position scan_console_arguments(std::uint8_t code, Position position, Cut cut, T
     }
     return position;
 }
-Position execute_connect(Position position);
-Position execute_disconnect(Position position);
-Position execute_send(Position position);
 
 } // namespace corvane::exec

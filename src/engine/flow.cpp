@@ -160,24 +160,6 @@ const ProgramLine* find_label(const ProgramLine* line, Position position) {
     return target;
 }
 
-Position execute_if(const ProgramLine* line, Position position, const ProgramLine*& next) {
-    const auto condition = statement_span(position, TOKEN_THEN, 0);
-    const bool truth = evaluate_number(condition) != 0;
-    Position stop = end_of(condition);
-    const bool single_line = *stop == TOKEN_THEN;
-    if (!single_line) {
-        next = after_block_if(line, truth);
-        return nullptr;
-    }
-    if (truth)
-        return stop + 1;
-    Position other = statement_skip_to_else(stop + 1);
-    if (*other == TOKEN_ELSE)
-        return other + 1;
-    next = line->next;
-    return nullptr;
-}
-
 const ProgramLine* after_block_if(const ProgramLine* line, bool holds) {
     if (holds)
         return line->next; // the body of a block if starts on the next line

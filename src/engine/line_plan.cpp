@@ -1,12 +1,10 @@
 // engine/line_plan.cpp: lines laid out once as line programs.
 //
-// Every line is read once, on its first run, into a line program: the planner follows the dispatcher statement
-// by statement (the same operand cuts, in the same order), translates each operand expression into the program
-// and ends each statement with the step that hands the computed values to it (exec.h: the statements on values).
-// Where the dispatcher reports "Syntax", "Wrong type" or "Index out of Range" on a form it reads, the program
-// raises the error at that point, after the steps before it; so does an expression that reports one. Every line
-// gets a program; only one the translation would not take is left to the dispatcher (CORVANE_WALK=1 runs every
-// line that way: the handlers cut the same operands at run time and call the same statements on values).
+// Every line is read once, on its first run, into a line program: the planner reads its statements in the order
+// they run, makes each statement's operand cuts once, translates each operand expression into the program and
+// ends each statement with the step that hands the computed values to it (exec.h: the statements on values).
+// Where a statement's form is "Syntax", "Wrong type" or "Index out of Range", the program raises the error at
+// that point, after the steps before it; so does an expression that reports one. Every line gets a program.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -32,23 +30,23 @@ class Planner {
   public:
     explicit Planner(LineProgramBuilder& out) : out_(out) {}
 
-    // Plans a whole line from its first statement byte; false when it is left to the dispatcher.
-    bool line(Position p) {
-        failed_ = false;
-        sequence(p);
-        return !failed_;
-    }
+    // Plans a whole line from its first statement byte.
+    void line(Position p) { sequence(p); }
 
   private:
-    // The statements from `p` up to where the line ends, one after another as the dispatcher runs them. A line
+    // The statements from `p` up to where the line ends, one after another as they run. A line
     // holds one "if ... then" at most, so each statement is planned once, on one of the if's two ways.
     void sequence(Position p) {
-        while (p != nullptr && *p != 0 && !failed_)
+        while (p != nullptr && *p != 0)
             p = statement(p);
-        if (p != nullptr && !failed_)
+        if (p != nullptr)
             out_.next_line();
-        if (out_.place() > UINT16_MAX) // a test's target must fit its operand
-            failed_ = true;
+        if (out_.place() > UINT16_MAX) {
+            // A test's target must fit its operand. A loaded line is far too short for this; should one not be,
+            // it reports that it cannot be held rather than jump astray.
+            out_.clear();
+            out_.raise(ErrorCode::STACK_OVERFLOW);
+        }
     }
 
     // One statement at `p`: returns where the next one starts, or null when the line ends here (a step that
@@ -116,12 +114,10 @@ class Planner {
         return nullptr;
     }
 
-    // Translates an expression; false when the line ends in it (it reports an error there), or when the
-    // translation does not take it (the line is left to the dispatcher).
+    // Translates an expression; false when the line ends in it (it reports an error there).
     bool expression(std::span<const std::uint8_t> tokens, bool& gives_string) {
-        if (!out_.expression(tokens, gives_string))
-            failed_ = true;
-        return !failed_ && !out_.raised();
+        out_.expression(tokens, gives_string);
+        return !out_.raised();
     }
     // An operand that must be a number: a text is reported as `code` once it has been evaluated. False when the
     // line ends there.
@@ -143,8 +139,7 @@ class Planner {
         return gives_string;
     }
 
-    // The variable at `q` that a statement stores into (q at its reference), and the "[index]" after it as the
-    // dispatcher reads it: no ']' is "Syntax"; the index is evaluated (a text counts as 0) and brought into the
+    // The variable at `q` that a statement stores into (q at its reference), and the "[index]" after it: no ']' is "Syntax"; the index is evaluated (a text counts as 0) and brought into the
     // array's range, "Index out of Range" for an array never dimensioned and for a scalar. An array named alone
     // is element 0. `indexed` tells whether an index was pushed (always for an array). Moves `q` behind it;
     // false when the line ends there.
@@ -156,7 +151,7 @@ class Planner {
     bool target(Position& q, Target& into) {
         into.slot = slot_of_reference(q);
         if (into.slot >= variables::SLOT_COUNT) {
-            failed_ = true; // not a reference the tokenizer makes: left to the dispatcher
+            out_.raise(ErrorCode::SYNTAX); // not a reference the tokenizer makes
             return false;
         }
         into.type = variables::variable_table[into.slot].type;
@@ -504,7 +499,6 @@ class Planner {
     }
 
     LineProgramBuilder& out_;
-    bool failed_ = false;
 };
 
 } // namespace
@@ -517,29 +511,22 @@ void reset_line_plans() {
 }
 
 namespace {
-// Makes the plan of a line seen for the first time; kept apart from the lookup, which runs for every
-// dispatched line.
+// Makes the program of a line seen for the first time; kept apart from the lookup, which runs for every line
+// entered by a jump.
 [[gnu::noinline]] const eval::LineProgram* make_plan(const ProgramLine* line) {
-    static const bool disabled = std::getenv("CORVANE_WALK") != nullptr;
-    line->plan = eval::dispatched_entry();
-    if (disabled)
-        return nullptr;
     static LineProgramBuilder builder; // one for every line, so that its storage is reused
     builder.clear();
     Planner planner(builder);
-    const bool planned = planner.line(line->token_string() + 1);
-    const LineProgram* program = planned ? builder.finish(line) : nullptr;
+    planner.line(line->token_string() + 1);
+    const LineProgram* program = builder.finish(line);
     if (eval::dump_requested()) [[unlikely]]
-        std::fputs(eval::disassemble_line(*line, program).c_str(), stderr);
-    if (program != nullptr)
-        line->plan = eval::entry_of(*program);
+        std::fputs(eval::disassemble_line(*line, *program).c_str(), stderr);
+    line->plan = eval::entry_of(*program);
     return program;
 }
 } // namespace
 
 const eval::LineProgram* planned_program(const ProgramLine* line) {
-    if (line->plan == eval::dispatched_entry())
-        return nullptr;
     if (line->plan == nullptr || line->plan == eval::unplanned_entry())
         return make_plan(line);
     return eval::program_at(line->plan);

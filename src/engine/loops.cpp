@@ -91,35 +91,6 @@ const ProgramLine* begin_for(const ProgramLine* line, std::uint16_t slot, std::i
     return entry.resume; // the body runs at least once
 }
 
-const ProgramLine* execute_for(const ProgramLine* line, Position position) {
-    check_for_room();
-    if (*position != TOKEN_VARIABLE)
-        raise(ErrorCode::SYNTAX);
-    const std::uint16_t slot = slot_of_reference(position);
-    std::int16_t index = 0;
-    Position p = read_array_index(position + 3, slot, index);
-    const SlotType type = variables::variable_table[slot].type;
-    if (type == SlotType::STRING || type == SlotType::STRING_ARRAY)
-        raise(ErrorCode::WRONG_TYPE);
-    if (*p != '=')
-        raise(ErrorCode::SYNTAX);
-
-    const auto start = statement_span(p + 1, TOKEN_TO, 0);
-    p = end_of(start);
-    if (*p != TOKEN_TO)
-        raise(ErrorCode::SYNTAX);
-    const std::int32_t first = evaluate_number(start);
-    store_for_start(slot, index, first);
-
-    const auto limit = statement_span(p + 1, TOKEN_REM, TOKEN_STEP);
-    const std::int32_t last = evaluate_number(limit);
-    p = end_of(limit);
-    std::int32_t step = 1;
-    if (*p == TOKEN_STEP)
-        step = evaluate_number(statement_span(p + 1, TOKEN_REM, 0));
-    return begin_for(line, slot, index, first, last, step);
-}
-
 const ProgramLine* execute_next(const ProgramLine* line) {
     if (for_stack.empty())
         raise(ErrorCode::LOOP);
@@ -147,10 +118,6 @@ const ProgramLine* leave_while(const ProgramLine* line) {
     while_stack.drop();
     return cache.wend_line->next;
 }
-const ProgramLine* execute_while(const ProgramLine* line, Position position) {
-    enter_while_loop(line);
-    return decide_while_loop(line, evaluate_number(statement_span(position, TOKEN_REM, 0)) != 0);
-}
 
 const ProgramLine* execute_wend() {
     if (while_stack.empty())
@@ -175,11 +142,6 @@ const ProgramLine* decide_until(const ProgramLine* line, bool holds) {
         return repeat_stack.top();
     repeat_stack.drop();
     return line->next;
-}
-
-const ProgramLine* execute_until(const ProgramLine* line, Position position) {
-    check_until();
-    return decide_until(line, evaluate_number(statement_span(position, TOKEN_REM, 0)) != 0);
 }
 
 const ProgramLine* execute_break(const ProgramLine* line) {

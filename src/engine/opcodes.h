@@ -207,8 +207,7 @@ inline constexpr int VARIES = -1;
     X(NEXT_LINE_INTO_NEXT, NONE, 0, 0, END)            /* the same when that line is a "next": its step runs here */   \
     X(NEXT_LINE_INTO_WEND, NONE, 0, 0, END)            /* the same for a "wend" line */                                \
     X(LAST_LINE_DONE, NONE, 0, 0, END)                 /* the last line is done: the run ends */                       \
-    X(PLAN_LINE, NONE, 0, 0, END)                      /* a line not planned yet: plan it, run or dispatch it */        \
-    X(DISPATCH_LINE, NONE, 0, 0, END)                  /* a line without a program: the dispatcher runs it */           \
+    X(PLAN_LINE, NONE, 0, 0, END)                      /* a line not planned yet: plan it, then run it */                \
     /* The statements that take values: cold steps, each a call into the executor. A text operand is the level 1 */    \
     /* text of the string expression just run; "the kept text" one an earlier KEEP_TEXT set aside. */                  \
     X(END_PROGRAM, NONE, 0, 0, END)                    /* "end": the run stops after this line */                      \

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Differential test: generated programs run through the plain token walk and through the fast path.
+"""Generated programs, run and compared: by default a program's two runs by one binary, or with --reference the
+runs of two binaries (an earlier build of Corvane, say, when the engine changes).
 
-    run_differential.py CORVANE_BINARY [--programs N] [--seed S] [--only K] [--keep DIR]
+    run_differential.py CORVANE_BINARY [--reference OTHER_BINARY] [--programs N] [--seed S] [--only K] [--keep DIR]
 
-Every program is run twice, once with CORVANE_WALK=1 (every expression and statement taken by the token
-walk) and once without (translated forms and line programs where they apply), each time in a scratch folder
-of its own that starts with the same input files, and with the same generated standard input in a pipe.
-Standard output, standard error, the exit status and every file in the scratch folder afterwards must be the
-same byte for byte; a run that does not end, or in which a sanitizer reports a fault, fails as well.
+Each run happens in a scratch folder of its own that starts with the same input files, and with the same generated
+standard input in a pipe. Standard output, standard error, the exit status and every file in the scratch folder
+afterwards must be the same byte for byte; a run that does not end, or in which a sanitizer reports a fault,
+fails as well. Without a reference, this finds what depends on more than the program and its input (memory not
+set, a cache that outlives its line) and every program that crashes, hangs or meets a sanitizer; with one, every
+difference of behaviour between the two builds.
 
 The programs cover expressions over numbers (edge values included), numeric and string variables, arrays,
 every operator and prefix, parentheses and the built-in functions; assignments, one-line and block ifs
@@ -779,7 +781,7 @@ def snapshot(folder):
     return found
 
 
-def run(binary, program_path, stdin, files, scratch, walk):
+def run(binary, program_path, stdin, files, scratch):
     """Runs the program in a fresh scratch folder holding `files`, with `stdin` waiting whole in a pipe (so that
     inkey() finds the same bytes in both runs); returns status, stdout, stderr and the folder's files."""
     os.mkdir(scratch)
@@ -787,9 +789,6 @@ def run(binary, program_path, stdin, files, scratch, walk):
         with open(os.path.join(scratch, name), "wb") as f:
             f.write(content)
     env = dict(os.environ)
-    env.pop("CORVANE_WALK", None)
-    if walk:
-        env["CORVANE_WALK"] = "1"
     read_end, write_end = os.pipe()
     try:
         os.write(write_end, stdin)  # far less than a pipe holds
@@ -809,17 +808,18 @@ def show(data, limit=3000):
     return text if len(text) <= limit else text[:limit] + "\n...(cut)"
 
 
-def report(number, seed, why, program, stdin, walked, fast):
+def report(number, seed, why, program, stdin, first, second):
+    """Shows a program and where its two results part (`first`: the reference's run, or the first of two)."""
     print(f"program {number} of seed {seed} {why} (replay: --seed {seed} --only {number}):\n{program}")
     print(f"--- standard input ---\n{show(stdin)}")
     for what in ("status", "stdout", "stderr"):
-        if walked[what] != fast[what] or (what != "stdout" and why != "differs"):
-            for engine, result in (("walk", walked), ("fast", fast)):
+        if first[what] != second[what] or (what != "stdout" and why != "differs"):
+            for engine, result in (("first", first), ("second", second)):
                 value = result[what]
                 print(f"--- {what}, {engine} ---\n{show(value) if isinstance(value, bytes) else value}")
-    for name in sorted(set(walked["files"]) | set(fast["files"])):
-        if walked["files"].get(name) != fast["files"].get(name):
-            for engine, result in (("walk", walked), ("fast", fast)):
+    for name in sorted(set(first["files"]) | set(second["files"])):
+        if first["files"].get(name) != second["files"].get(name):
+            for engine, result in (("first", first), ("second", second)):
                 content = result["files"].get(name)
                 print(f"--- file {name}, {engine} ---\n{'(not there)' if content is None else show(content)}")
 
@@ -827,12 +827,14 @@ def report(number, seed, why, program, stdin, walked, fast):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
+    parser.add_argument("--reference", help="a second binary whose runs the binary's must equal")
     parser.add_argument("--programs", type=int, default=300)
     parser.add_argument("--seed", type=int)
     parser.add_argument("--only", type=int, help="run only this program of the seed's run")
     parser.add_argument("--keep", help="folder for the programs that differ, with their inputs and both results")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
+    reference = os.path.abspath(args.reference) if args.reference else args.binary
     seed = args.seed if args.seed is not None else (time.time_ns() ^ (os.getpid() << 16)) % 10**9
     print(f"seed {seed}", flush=True)
     numbers = [args.only] if args.only is not None else range(args.programs)
@@ -845,18 +847,18 @@ def main():
             path = os.path.join(folder, "prog.bas")
             with open(path, "w") as f:
                 f.write(program)
-            walked = run(args.binary, path, stdin, files, os.path.join(folder, "walk"), True)
-            fast = run(args.binary, path, stdin, files, os.path.join(folder, "fast"), False)
-            differs = walked != fast
+            first = run(reference, path, stdin, files, os.path.join(folder, "first"))
+            second = run(args.binary, path, stdin, files, os.path.join(folder, "second"))
+            differs = first != second
             # Both runs ending the same way is no proof when neither ends (the generator promised an end), nor
             # when a sanitizer reported the same fault in both.
-            runaway = isinstance(walked["status"], str) or isinstance(fast["status"], str)
-            sanitized = any(mark in result["stderr"] for result in (walked, fast) for mark in SANITIZER_MARKS)
+            runaway = isinstance(first["status"], str) or isinstance(second["status"], str)
+            sanitized = any(mark in result["stderr"] for result in (first, second) for mark in SANITIZER_MARKS)
             if differs or runaway or sanitized:
                 failures += 1
                 endless += runaway
                 why = "does not end" if runaway else "differs" if differs else "meets a sanitizer"
-                report(number, seed, why, program, stdin, walked, fast)
+                report(number, seed, why, program, stdin, first, second)
                 if args.keep:
                     kept = os.path.join(args.keep, f"seed{seed}-p{number}")
                     shutil.copytree(folder, kept, dirs_exist_ok=True)

@@ -26,9 +26,7 @@ A case is a folder holding prog.bas and, optionally:
                   the screen, any other line is passed to tmux send-keys as its arguments (split like a shell
                   would). Every tmux case also checks that the terminal modes are unchanged by the run, the
                   cursor is visible and the prompt starts a line in the default colours.
-Every run happens in a fresh scratch folder, which is the current directory of the program. CORVANE_WALK, when
-set (CTest sets it for the e2e-walk/ copy of every case), reaches the program in every kind of case, the tmux
-ones included.
+Every run happens in a fresh scratch folder, which is the current directory of the program.
 """
 import os
 import shlex
@@ -156,10 +154,6 @@ class Case:
         # The pane's shell takes its environment from the tmux server, and TERM from tmux itself: the case's own
         # variables (TERM=dumb, NO_COLOR=1) are set on the command.
         settings = [line for line in self.substitute(self.file("env", b"")).decode().splitlines() if "=" in line]
-        # The engine choice goes on the command too: a tmux server started earlier with another environment
-        # would hand the pane its own.
-        if "CORVANE_WALK" in env:
-            settings.insert(0, "CORVANE_WALK=" + env["CORVANE_WALK"])
         if settings:
             command = "env " + " ".join(shlex.quote(a) for a in settings) + " " + command
         stdin = self.file("stdin")

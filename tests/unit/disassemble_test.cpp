@@ -27,8 +27,6 @@ struct DumpCase {
 class DisassembleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::getenv("CORVANE_WALK") != nullptr)
-            GTEST_SKIP() << "the plain token walk compiles nothing";
         program::free_program_lines();
         eval::forget_compiled();
         variables::create_name_table();
@@ -67,7 +65,7 @@ class DisassembleTest : public ::testing::Test {
         return text;
     }
     static std::string dump_of(const program::ProgramLine* line) {
-        return eval::disassemble_line(*line, exec::planned_program(line));
+        return eval::disassemble_line(*line, *exec::planned_program(line));
     }
 };
 

@@ -1,7 +1,7 @@
 // Unit tests of the operand cutters: where copy_token_span, extract_argument and read_array_index stop when
 // number tokens and string literals hold bytes equal to stop tokens.
 #include "engine/eval.h"
-#include "engine/exec.h"
+#include "engine/exec_internal.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 
@@ -93,20 +93,12 @@ TEST_F(CutterTest, ExtractArgumentTakesLiteralsAndCallsWhole) {
     }
 }
 
-TEST_F(CutterTest, ReadArrayIndexReadsAnIndexEncodedWithTheClosingBracket) {
+TEST_F(CutterTest, IndexCloseStepsOverANumberEncodedWithTheClosingBracket) {
     // 46 is encoded with the byte 93 (']'); a bytewise search would end the index inside the number.
     const auto tokens = tokenize("a[46] = 7");
-    const std::uint16_t slot = slot_of_reference(tokens.data() + 2);
-    variables::dimension_array(slot, 50);
-    std::int16_t index = -1;
-    const std::uint8_t* after = exec::read_array_index(tokens.data() + 5, slot, index);
-    EXPECT_EQ(index, 46);
-    EXPECT_EQ(*after, '=');
-
-    // Beyond the dimension the index is brought into range.
-    variables::dimension_array(slot, 10);
-    exec::read_array_index(tokens.data() + 5, slot, index);
-    EXPECT_EQ(index, 10);
+    const std::uint8_t* close = exec::index_close(tokens.data() + 5);
+    EXPECT_EQ(*close, ']');
+    EXPECT_EQ(close[1], '=');
 }
 
 } // namespace
