@@ -10,7 +10,7 @@
 // "repeat" open reports "Loop" first.
 #include "base/error_code.h"
 #include "driver/check_internal.h"
-#include "engine/exec.h"
+#include "compiler/cuts.h"
 #include "program/variables.h"
 
 namespace corvane::driver::check {

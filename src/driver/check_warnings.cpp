@@ -3,7 +3,7 @@
 // reduction per operator groups otherwise than left to right, "for" loops that wrap round 32 bits, and
 // blocks and loops that are not closed or close nothing.
 #include "driver/check_internal.h"
-#include "engine/exec.h"
+#include "compiler/cuts.h"
 #include "program/variables.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // driver/image.cpp: writes the program image: a header, the variable table and every token string.
 #include "driver/driver.h"
 #include "driver/output_file.h"
-#include "engine/eval.h"
+#include "machine/eval.h"
 #include "program/variables.h"
 
 #include <cerrno>

@@ -8,6 +8,9 @@
 
 namespace corvane::variables {
 
+// A text value holds at most this many bytes; every string result is cut to it.
+inline constexpr std::size_t MAX_STRING_LENGTH = 2048;
+
 enum class SlotType : std::uint8_t {
     FREE = 0,
     STRING = 1,

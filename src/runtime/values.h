@@ -1,6 +1,8 @@
 // runtime/values.h: the longest text a value holds, and the conversions between numbers and texts that
 // assignments, "print" and the functions share.
 #pragma once
+#include "program/variables.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,8 +10,8 @@
 
 namespace corvane::runtime {
 
-// A text value holds at most this many bytes; every string result is cut to it.
-inline constexpr std::size_t MAX_STRING_LENGTH = 2048;
+// A text value holds at most this many bytes (the variable table's limit); every string result is cut to it.
+using variables::MAX_STRING_LENGTH;
 
 // Appends the decimal form of `value` to `out`.
 void append_number(std::string& out, std::int32_t value);

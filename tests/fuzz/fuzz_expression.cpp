@@ -2,8 +2,8 @@
 // in one run and again in a second run after the translation was dropped and made anew. All must agree: the same
 // number or text, or the same error; a text never runs past the string limit.
 #include "base/exit.h"
-#include "engine/compiled.h"
-#include "engine/eval.h"
+#include "compiler/compiled.h"
+#include "machine/eval.h"
 #include "fuzz_support.h"
 #include "program/variables.h"
 

@@ -2,7 +2,7 @@
 // no standard input, for at most a few hundredths of a second of run time.
 #include "base/exit.h"
 #include "console/console.h"
-#include "engine/exec.h"
+#include "machine/exec.h"
 #include "fuzz_support.h"
 #include "platform/signals.h"
 #include "program/line_store.h"

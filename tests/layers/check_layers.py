@@ -22,10 +22,7 @@ MAY_USE = {
     "runtime": ["console", "net", "program"],
     "compiler": ["program"],
     "machine": ["runtime", "compiler"],
-    "driver": ["machine", "engine"],
-    # Today's engine, which becomes the compiler and the machine: the token walk, the translated forms, the run
-    # loop and the statements' operand reading still need each other, so they share one folder.
-    "engine": ["runtime"],
+    "driver": ["machine"],
 }
 
 

@@ -3,7 +3,7 @@
 // terminal.
 #include "driver/check.h"
 #include "driver/check_internal.h"
-#include "engine/eval_internal.h"
+#include "compiler/rules.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

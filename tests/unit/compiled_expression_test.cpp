@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "base/exit.h"
-#include "engine/compiled.h"
-#include "engine/eval.h"
-#include "engine/eval_internal.h"
-#include "engine/opcodes.h"
+#include "compiler/compiled.h"
+#include "machine/runner.h"
+#include "machine/eval.h"
+#include "compiler/rules.h"
+#include "compiler/opcodes.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

@@ -1,10 +1,10 @@
 // The compiled form of typical lines, as the disassembler prints it: which instructions a line becomes, with
 // which operands. A change in what the compiler makes of these lines shows here first.
-#include "engine/compiled.h"
-#include "engine/eval.h"
-#include "engine/exec.h"
-#include "engine/exec_internal.h"
-#include "engine/opcodes.h"
+#include "compiler/compiled.h"
+#include "machine/eval.h"
+#include "machine/exec.h"
+#include "machine/exec_internal.h"
+#include "compiler/opcodes.h"
 #include "program/line_store.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"

@@ -1,6 +1,6 @@
 // Unit tests of the evaluator: binding levels and the single reduction, prefix operators, wrap-around and
 // division, the string rules, array elements, nesting limits, every error of an expression, and the report.
-#include "engine/eval.h"
+#include "machine/eval.h"
 #include "eval_fixture.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"

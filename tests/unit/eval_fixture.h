@@ -1,8 +1,8 @@
 // Shared fixture of the evaluator tests: tokenizes "print <expression>", evaluates the span after the print
 // token in place, and sets up variables by name.
 #pragma once
-#include "engine/compiled.h"
-#include "engine/eval.h"
+#include "compiler/compiled.h"
+#include "machine/eval.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

@@ -1,7 +1,7 @@
 // Unit tests of the built-in functions: results, 16-bit argument reduction, cuts at 2048 characters, the kind
 // check after each argument, argument-less functions, and the command line.
 #include "platform/process.h"
-#include "engine/eval.h"
+#include "machine/eval.h"
 #include "eval_fixture.h"
 
 #include <ctime>

@@ -1,7 +1,7 @@
 // Unit tests of the operand cutters: where copy_token_span, extract_argument and read_array_index stop when
 // number tokens and string literals hold bytes equal to stop tokens.
-#include "engine/eval.h"
-#include "engine/exec_internal.h"
+#include "machine/eval.h"
+#include "machine/exec_internal.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

@@ -1,7 +1,7 @@
-// engine/disassemble.cpp: the compiled form of a line or an expression as text, for reading and for the tests
+// compiler/disassemble.cpp: the compiled form of a line or an expression as text, for reading and for the tests
 // that pin it: the listing, then one instruction per line with its operands by their meaning.
-#include "engine/compiled.h"
-#include "engine/opcodes.h"
+#include "compiler/compiled.h"
+#include "compiler/opcodes.h"
 #include "program/tokenizer.h"
 #include "program/variables.h"
 

@@ -1,7 +1,7 @@
-// engine/statements.cpp: "print", "input", "let" and "dim", and the print-list reader that hands its items'
+// machine/statements.cpp: "print", "input", "let" and "dim", and the print-list reader that hands its items'
 // values to the run-time library's formatting.
 #include "console/console.h"
-#include "engine/exec_internal.h"
+#include "machine/exec_internal.h"
 #include "program/variables.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

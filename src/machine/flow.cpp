@@ -1,9 +1,9 @@
-// engine/flow.cpp: "if"/"else"/"endif", "goto", "gosub"/"return", label lookup and the closing-line searches.
+// machine/flow.cpp: "if"/"else"/"endif", "goto", "gosub"/"return", label lookup and the closing-line searches.
 //
 // The program text never changes during a run, so every search that starts at a line (the end of a false
 // block if, of a block else, the data of a label) gives the same answer each time; it is made once per line
 // and kept in a side table indexed by the line's position in the store.
-#include "engine/exec_internal.h"
+#include "machine/exec_internal.h"
 #include "runtime/stacks.h"
 
 #include <array>
@@ -84,12 +84,6 @@ const ProgramLine* search_block_else_exit(const ProgramLine* line) {
 
 const ProgramLine* const UNKNOWN_LINE = &unknown_line;
 
-Position label_end(Position position) {
-    Position end = position;
-    while (*end != 0 && *end != TOKEN_ELSE && *end != TOKEN_REM)
-        ++end;
-    return end;
-}
 std::vector<LineRecord*> line_records;
 
 LineRecord& make_line_record(const ProgramLine* line) {
@@ -126,12 +120,6 @@ int is_block_if(const ProgramLine* line) {
     return result;
 }
 
-Position skip_to_else(Position position) {
-    Position p = position;
-    while (*p != 0 && *p != TOKEN_ELSE && *p != TOKEN_REM)
-        p = next_line_item(p);
-    return p;
-}
 
 int data_offset(const ProgramLine* line) {
     LineRecord& cache = record_of(line);

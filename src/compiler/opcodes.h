@@ -1,7 +1,7 @@
-// engine/opcodes.h: the instruction table of translated expressions and line programs: each operation with its
+// compiler/opcodes.h: the instruction table of translated expressions and line programs: each operation with its
 // operands and its effect on the value stack. One list feeds the operation enum, the runner's label table, the
-// builder's encoding of operands and the disassembler's names and operand printing; only the engine's
-// files include it.
+// builder's encoding of operands and the disassembler's names and operand printing; the compiler and the
+// machine include it.
 #pragma once
 #include <array>
 #include "program/line_store.h"
@@ -11,6 +11,13 @@
 #include <vector>
 
 namespace corvane::eval {
+
+// Values a running expression or line program keeps on the machine's value stack at most. The longest line
+// pushes far fewer (each value takes at least one byte of the line).
+inline constexpr int VALUE_STACK_SIZE = 512;
+
+// A result of 32 bits as the signed number it is: numbers wrap.
+constexpr std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
 
 // An instruction: where the runner carries out its operation, and three operands whose meaning the operation's
 // format (below) fixes. Nothing changes an instruction once its program is finished; it holds no pointer but
@@ -25,7 +32,7 @@ struct Instruction {
     std::uint16_t b = 0;
     std::int32_t c = 0;
 };
-static_assert(sizeof(Instruction) == 16, "an instruction is 16 bytes");
+static_assert(sizeof(Instruction) <= 16, "an instruction is at most 16 bytes (12 where pointers have 32 bits)");
 
 // A variable operand: the byte offset of slot `slot` in the variable table, so that the runner reaches the
 // variable with one addition to the table's address (a slot number would cost a multiplication at every read).
@@ -300,6 +307,10 @@ constexpr Op operator_op(Op family, Operands format) {
 }
 static_assert(operator_op(Op::ADD, Operands::RIGHT_K_STORE) == Op::ADD_K_STORE, "forms are found by their operands");
 
+// The machine's address of each operation, by Op, which the compiler puts in every instruction it makes; the
+// machine registers its table once, before anything is compiled.
+void set_operation_addresses(const void* const* addresses);
+
 // The operation whose code the runner has at `run` (an Instruction's first field).
 Op op_of(const void* run);
 
@@ -310,7 +321,13 @@ struct Divisor {
     std::int32_t divisor;
     std::uint32_t magnitude; // of the divisor
 };
-const Divisor& divisor_entry(std::int32_t index);
+namespace detail {
+extern std::vector<Divisor> divisor_table;
+} // namespace detail
+// Inline, as the runner reads an entry at every such "mod".
+inline const Divisor& divisor_entry(std::int32_t index) {
+    return detail::divisor_table[static_cast<std::size_t>(index)];
+}
 
 // A translated expression: its instructions (the last is END or END_TEXT) and the first byte of the span they were
 // translated from, which the offsets of its operands count from.

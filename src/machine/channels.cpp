@@ -1,6 +1,6 @@
-// engine/channels.cpp: "open", "close", "print#" and "input#": their operands cut and evaluated here, the
+// machine/channels.cpp: "open", "close", "print#" and "input#": their operands cut and evaluated here, the
 // channels themselves kept by the run-time library.
-#include "engine/exec_internal.h"
+#include "machine/exec_internal.h"
 #include "runtime/channels.h"
 #include "runtime/values.h"
 

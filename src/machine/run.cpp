@@ -1,7 +1,8 @@
-// engine/run.cpp: the start and end of a run, the texts statements keep between their steps, and the operand
+// machine/run.cpp: the start and end of a run, the texts statements keep between their steps, and the operand
 // cutters the planner uses.
-#include "engine/compiled.h"
-#include "engine/exec_internal.h"
+#include "compiler/compiled.h"
+#include "machine/runner.h"
+#include "machine/exec_internal.h"
 #include "net/net.h"
 #include "platform/signals.h"
 #include "program/variables.h"
@@ -63,40 +64,7 @@ void execute_program() {
     runtime::close_all_channels();
 }
 
-std::span<const std::uint8_t> copy_token_span(const std::uint8_t* position, std::uint8_t stop1, std::uint8_t stop2) {
-    Position p = position;
-    // A stop of 0 coincides with the terminator and so adds nothing.
-    while (*p != 0 && *p != TOKEN_REM && *p != stop1 && *p != stop2)
-        p = next_unit(p);
-    return {position, p};
-}
 
-std::span<const std::uint8_t> extract_argument(const std::uint8_t* position) {
-    Position p = position;
-    for (;;) {
-        const std::uint8_t byte = *p;
-        if (byte == 0 || byte == ',' || byte == ';' || byte == TOKEN_ELSE || byte == TOKEN_REM)
-            break;
-        if (byte >= FN_CHR) {
-            // A function call up to its first ')': commas inside it belong to the call. Parentheses are
-            // not counted, so a nested call's ')' ends it.
-            ++p;
-            while (*p != 0 && *p != ')')
-                p = next_unit(p);
-            if (*p == ')')
-                ++p;
-            continue;
-        }
-        p = next_unit(p);
-    }
-    return {position, p};
-}
 
-Position index_close(Position position) {
-    Position p = position + 1; // behind the '['
-    while (*p != 0 && *p != ']')
-        p = next_unit(p);
-    return p;
-}
 
 } // namespace corvane::exec

@@ -1,8 +1,9 @@
-// engine/evaluate.cpp: evaluate_expression and the result it leaves: every expression runs from its translation
+// machine/evaluate.cpp: evaluate_expression and the result it leaves: every expression runs from its translation
 // (compiled.cpp), made on its first evaluation.
-#include "engine/eval.h"
-#include "engine/compiled.h"
-#include "engine/eval_internal.h"
+#include "machine/eval.h"
+#include "compiler/compiled.h"
+#include "machine/runner.h"
+#include "compiler/rules.h"
 
 namespace corvane::eval {
 

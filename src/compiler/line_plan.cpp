@@ -1,4 +1,4 @@
-// engine/line_plan.cpp: lines laid out once as line programs.
+// compiler/line_plan.cpp: lines laid out once as line programs.
 //
 // Every line is read once, on its first run, into a line program: the planner reads its statements in the order
 // they run, makes each statement's operand cuts once, translates each operand expression into the program and
@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/compiled.h"
-#include "engine/exec_internal.h"
-#include "engine/opcodes.h"
+#include "compiler/compiled.h"
+#include "compiler/cuts.h"
+#include "base/error_code.h"
+#include "compiler/opcodes.h"
 #include "program/variables.h"
 
 namespace corvane::exec {
@@ -19,7 +20,8 @@ namespace corvane::exec {
 namespace {
 
 using namespace tokenizer;
-using eval::ErrorCode;
+using base::ErrorCode;
+using program::ProgramLine;
 using eval::LineHandler;
 using eval::LineProgram;
 using eval::LineProgramBuilder;

@@ -1,4 +1,4 @@
-// engine/exec.h: the run, the operand cutters the planner uses, and the statements on values that line programs
+// machine/exec.h: the run, the operand cutters the planner uses, and the statements on values that line programs
 // hand their values to.
 #pragma once
 #include <array>
@@ -20,21 +20,6 @@ namespace corvane::exec {
 
 // Runs the stored program from its first line until it ends; returns after a normal end.
 void execute_program();
-
-// Operand cutters. Each takes a position in a token string and returns the span it cut out (a view into the
-// line, never a copy); the span's end is where the cut stopped. Token units are stepped whole (a variable
-// reference 3 bytes, a number 6, a console keyword 2, a string literal up to its closing quote).
-//
-// Units up to NUL, the rem token, `stop1` or `stop2` (a stop of 0 adds no stop).
-std::span<const std::uint8_t> copy_token_span(const std::uint8_t* position, std::uint8_t stop1, std::uint8_t stop2);
-// One statement argument: units up to NUL, ',', ';', the else token or the rem token; a function token is
-// taken together with everything up to its first ')'.
-std::span<const std::uint8_t> extract_argument(const std::uint8_t* position);
-
-// For the line programs (engine/compiled.h): the plan of a line, made on first use, and the line statements
-// they hand back, which return the line to run next
-// (WHILE_ENTER returns nothing of use; WHILE_LEAVE leaves the loop after a failed condition).
-const eval::LineProgram* planned_program(const program::ProgramLine* line);
 
 // The loop statements work on the control stacks of the run-time library (runtime/stacks.h), plain records,
 // so that the line programs run the common case of "next", "wend" and "while" inline; below, first the

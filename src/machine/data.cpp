@@ -1,6 +1,6 @@
-// engine/data.cpp: "restore" and "read", and the items of data lines cut from their tokens for the data pointer
+// machine/data.cpp: "restore" and "read", and the items of data lines cut from their tokens for the data pointer
 // of the run-time library.
-#include "engine/exec_internal.h"
+#include "machine/exec_internal.h"
 #include "runtime/data.h"
 #include "runtime/values.h"
 

@@ -1,6 +1,6 @@
-// engine/net_statements.cpp: the connection statements "connect", "disconnect" and "send" on the values their
+// machine/net_statements.cpp: the connection statements "connect", "disconnect" and "send" on the values their
 // line program computed: one call into the network each.
-#include "engine/exec_internal.h"
+#include "machine/exec_internal.h"
 #include "net/net.h"
 #include "runtime/format.h"
 

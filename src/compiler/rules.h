@@ -1,15 +1,19 @@
-// engine/eval_internal.h: the dialect's expression rules that the translation and its runner share: nesting
-// and operand limits, binding levels, the built-in functions' shapes, the operators; only the engine's files
-// include it.
+// compiler/rules.h: the dialect's rules for reading an expression: nesting and operand limits, binding levels,
+// the built-in functions' shapes, token units; and the arithmetic of "mod" by a constant, whose multiplier the
+// compiler works out once.
 #pragma once
-#include "engine/eval.h"
 #include "program/tokenizer.h"
+#include "program/variables.h"
+
+#include <array>
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace corvane::eval {
+
+using variables::MAX_STRING_LENGTH;
 
 // Deepest nesting of sub-expressions (parentheses, function arguments, element indexes) one evaluation may
 // open, the outermost level included; one more is reported as "Stack overflow". A source line of 255
@@ -101,19 +105,6 @@ inline constexpr bool is_string_function(std::uint8_t code) {
     return FUNCTION_SHAPES[code].known && FUNCTION_SHAPES[code].result == ValueKind::STRING;
 }
 
-// 1 when the comparison operator `code` holds for a three-way `order` (negative, 0, positive), else 0.
-inline std::int32_t comparison_holds(std::uint8_t code, int order) {
-    using namespace tokenizer;
-    switch (code) {
-    case OP_EQUAL: return order == 0;
-    case OP_NOT_EQUAL: return order != 0;
-    case OP_LESS_EQUAL: return order <= 0;
-    case OP_LESS: return order < 0;
-    case OP_GREATER_EQUAL: return order >= 0;
-    default: return order > 0;
-    }
-}
-
 // The position after the token unit at `position` (which is before `end`), never beyond `end`. A string
 // literal is one unit up to and including its closing quote, or to `end` when it has none.
 inline const std::uint8_t* unit_end(const std::uint8_t* position, const std::uint8_t* end) {
@@ -126,9 +117,6 @@ inline const std::uint8_t* unit_end(const std::uint8_t* position, const std::uin
         ++next;
     return next < end ? next : end;
 }
-
-// Compares two texts byte by byte, folding only a to z to capitals where bytes differ; negative, 0 or positive.
-int compare_ignoring_case(std::string_view left, std::string_view right);
 
 // Numbers wrap: negate in unsigned, where overflow is defined.
 constexpr std::int32_t wrap_negate(std::int32_t value) {
@@ -150,46 +138,6 @@ inline std::int32_t remainder_by(std::int32_t left, std::uint64_t multiplier, st
     const auto remainder =
         static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * magnitude(divisor)) >> 64);
     return left < 0 ? wrap_negate(static_cast<std::int32_t>(remainder)) : static_cast<std::int32_t>(remainder);
-}
-
-// Applies the binary numeric operator `code` ("Syntax" for any other byte, "Divide by zero" for a zero divisor).
-inline std::int32_t apply_operator(std::uint8_t code, std::int32_t left, std::int32_t right) {
-    using namespace tokenizer;
-    const auto a = static_cast<std::uint32_t>(left);
-    const auto b = static_cast<std::uint32_t>(right);
-    switch (code) {
-    case OP_ADD: return static_cast<std::int32_t>(a + b);
-    case OP_SUBTRACT: return static_cast<std::int32_t>(a - b);
-    case OP_MULTIPLY: return static_cast<std::int32_t>(a * b);
-    case OP_DIVIDE:
-        if (right == 0)
-            report_error(ErrorCode::DIVIDE_BY_ZERO);
-        // -2147483648 / -1 wraps to itself instead of trapping.
-        return right == -1 ? wrap_negate(left) : left / right;
-    case OP_MOD:
-        if (right == 0)
-            report_error(ErrorCode::DIVIDE_BY_ZERO);
-        return right == -1 ? 0 : left % right;
-    case OP_AND: return static_cast<std::int32_t>(a & b);
-    case OP_OR: return static_cast<std::int32_t>(a | b);
-    case OP_SHL: {
-        const unsigned count = b & 0xFF;
-        return count >= 32 ? 0 : static_cast<std::int32_t>(a << count);
-    }
-    case OP_SHR: {
-        const unsigned count = b & 0xFF;
-        if (count >= 32)
-            return left < 0 ? -1 : 0;
-        return left >> count;
-    }
-    case OP_EQUAL: return left == right ? 1 : 0;
-    case OP_NOT_EQUAL: return left != right ? 1 : 0;
-    case OP_LESS_EQUAL: return left <= right ? 1 : 0;
-    case OP_LESS: return left < right ? 1 : 0;
-    case OP_GREATER_EQUAL: return left >= right ? 1 : 0;
-    case OP_GREATER: return left > right ? 1 : 0;
-    default: report_error(ErrorCode::SYNTAX);
-    }
 }
 
 } // namespace corvane::eval

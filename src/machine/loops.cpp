@@ -1,9 +1,9 @@
-// engine/loops.cpp: "for"/"next", "while"/"wend", "repeat"/"until" and "break", on the control stacks of the
+// machine/loops.cpp: "for"/"next", "while"/"wend", "repeat"/"until" and "break", on the control stacks of the
 // run-time library.
 //
 // The searches of a false "while" for its "wend" and of "break" for the next closing line depend only on the
 // line they start from, so each is made once per line and kept in a side table.
-#include "engine/exec_internal.h"
+#include "machine/exec_internal.h"
 #include "program/variables.h"
 #include "runtime/stacks.h"
 #include "runtime/values.h"

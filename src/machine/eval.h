@@ -1,4 +1,4 @@
-// engine/eval.h: the expression evaluator and the run-time error report as the rest of the interpreter sees it.
+// machine/eval.h: the expression evaluator and the run-time error report as the rest of the interpreter sees it.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-// engine/compiled.h: expressions translated once into a compact operation list and run from it afterwards.
+// compiler/compiled.h: expressions translated once into a compact operation list and run from it afterwards.
 //
 // The translation reads an expression with the dialect's rules (operands from left to right, a single reduction
 // per operator, string levels) and emits the operations that compute its value, with its side effects in their
@@ -23,9 +23,6 @@ const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens);
 
 // Whether a translated expression gives a string (otherwise a number); fixed by the translation.
 bool compiled_gives_string(const CompiledExpression& expression);
-
-// Runs a translated expression: returns its number, or sets result_is_string and fills string_result.
-std::int32_t run_compiled(const CompiledExpression& expression);
 
 // Drops every translation. Only needed where token strings are rebuilt in place (the unit tests); a loaded
 // program's token strings never change.
@@ -101,9 +98,6 @@ class LineProgramBuilder {
     Parts* parts_;
 };
 
-// Runs `program`, the plan of `line` (the current line, its per-line service done), and the lines after it,
-// each planned on its first run, until the run ends; returns null.
-const program::ProgramLine* run_lines(const program::ProgramLine* line, const LineProgram* program);
 
 // What ProgramLine::plan holds while a program runs: the entry of the line's program (entry_of), the entry of a
 // line not planned yet (the runner plans it on its first run). The line before a line and every jump go on
@@ -125,3 +119,10 @@ std::string disassemble_expression(std::span<const std::uint8_t> tokens, const C
 bool dump_requested();
 
 } // namespace corvane::eval
+
+namespace corvane::exec {
+// The program of a line, made on its first use (compiler/line_plan.cpp), and the reset of every line's plan at
+// the start of a run.
+const eval::LineProgram* planned_program(const program::ProgramLine* line);
+void reset_line_plans();
+} // namespace corvane::exec

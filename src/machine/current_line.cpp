@@ -1,7 +1,7 @@
-// engine/current_line.cpp: the line being executed, as the error report names it, and the evaluator's reset
+// machine/current_line.cpp: the line being executed, as the error report names it, and the evaluator's reset
 // between programs.
-#include "engine/eval.h"
-#include "engine/compiled.h"
+#include "machine/eval.h"
+#include "compiler/compiled.h"
 #include "program/tokenizer.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
-// engine/console_statements.cpp: the console statements "vwrite", "color", "locate", "vmode", "cls", "clreol" and
+// machine/console_statements.cpp: the console statements "vwrite", "color", "locate", "vmode", "cls", "clreol" and
 // "window" on the values their line program computed: one call into the console each.
 #include "console/console.h"
-#include "engine/exec_internal.h"
+#include "machine/exec_internal.h"
 #include "runtime/format.h"
 
 #include <array>
@@ -36,14 +36,5 @@ void console_statement(std::uint8_t code, std::uint16_t given, int count, const 
     }
 }
 
-int console_argument_count(std::uint8_t code) {
-    switch (code) {
-    case CONSOLE_COLOR:
-    case CONSOLE_VMODE: return 2;
-    case CONSOLE_LOCATE: return 3;
-    case CONSOLE_WINDOW: return 4;
-    default: return 0;
-    }
-}
 
 } // namespace corvane::exec
