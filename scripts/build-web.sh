@@ -6,7 +6,7 @@
 # headers docs/web.md names.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-scripts/setup.sh
+scripts/setup.sh # the toolchain, and the page's npm packages
 OUT=build-web
 # Debian's Emscripten runs its JavaScript tools with the acorn parser of Debian's node modules; a Node.js
 # installed from elsewhere does not look there by itself. Its libraries come prebuilt with the package (a
@@ -16,9 +16,6 @@ export TMPDIR="$PWD/$OUT/tmp"
 mkdir -p "$TMPDIR"
 emcmake cmake -S . -B "$OUT/wasm" -G Ninja -DCORVANE_WEB=ON -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 cmake --build "$OUT/wasm"
-if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-    (cd web && npm ci --no-audit --no-fund --loglevel=error)
-fi
 unset NODE_PATH
 node web/build.mjs "$OUT/site"
 cp "$OUT/wasm/corvane.js" "$OUT/wasm/corvane.wasm" "$OUT/site/"

@@ -1,8 +1,8 @@
-// The terminal's line discipline, in the page: what a Unix terminal does with typed keys before a program
-// reads them. In canonical mode (the program reads lines) the page echoes and edits the line and sends it
-// whole on Enter; in key mode (the program reads keys) every byte goes to the interpreter unchanged, where its
-// key decoder makes PC key codes of them. Ctrl-C and Ctrl-\ end the run in either mode, as their signals do.
-import { MODE, MODE_CANONICAL, MODE_CR_TO_LF, MODE_ECHO, endInput, interrupt, sendInput } from './host.js';
+// The terminal's line discipline, the page's half: every typed byte goes to the interpreter at once, which
+// reads lines (canonical mode, edited as a terminal edits them) or keys as the program set the terminal
+// (web/wasm/library.js); the page shows what a terminal shows meanwhile: the echo of the line being typed and
+// its editing. Ctrl-C and Ctrl-\ end the run in either mode, as their signals do.
+import { MODE, MODE_CANONICAL, MODE_ECHO, interrupt, sendInput } from './host.js';
 
 const encoder = new TextEncoder();
 
@@ -10,64 +10,58 @@ export class LineDiscipline {
   constructor(terminal, block) {
     this.terminal = terminal;
     this.block = block;
-    this.line = []; // the characters of the line being edited
+    this.shown = 0; // characters of the line being typed that the echo has shown
   }
 
   // `data` is what the terminal sends for the keys typed (xterm.js's onData).
   receive(data) {
     const mode = Atomics.load(this.block.control, MODE);
+    const echo = (mode & MODE_ECHO) !== 0;
     if (data === '\x03' || data === '\x1c') {
-      if (mode & MODE_ECHO) this.terminal.write(data === '\x03' ? '^C' : '^\\');
-      this.line = [];
+      if (echo) this.terminal.write(data === '\x03' ? '^C' : '^\\');
+      this.shown = 0;
       interrupt(this.block);
       return;
     }
     if (!(mode & MODE_CANONICAL)) {
-      if (mode & MODE_ECHO) this.terminal.write(data);
+      if (echo) this.terminal.write(data);
       sendInput(this.block, encoder.encode(data));
       return;
     }
     // The escape sequences of cursor and function keys have no place in a line: they are dropped whole.
     if (data.startsWith('\x1b')) return;
-    for (const character of data) this.edit(character, mode);
+    let kept = '';
+    for (const character of data) {
+      if (character < ' ' && !'\r\n\t\x7f\b\x15\x04'.includes(character)) continue;
+      kept += character;
+      if (echo) this.show(character);
+    }
+    if (kept) sendInput(this.block, encoder.encode(kept));
   }
 
-  edit(character, mode) {
-    const echo = (text) => {
-      if (mode & MODE_ECHO) this.terminal.write(text);
-    };
+  show(character) {
     switch (character) {
       case '\r':
-      case '\n': {
-        const end = character === '\r' && !(mode & MODE_CR_TO_LF) ? '\r' : '\n';
-        echo('\r\n');
-        this.send(this.line.join('') + end);
+      case '\n':
+        this.terminal.write('\r\n');
+        this.shown = 0;
         return;
-      }
       case '\x7f':
       case '\b':
-        if (this.line.length > 0) {
-          this.line.pop();
-          echo('\b \b');
+        if (this.shown > 0) {
+          this.shown--;
+          this.terminal.write('\b \b');
         }
         return;
       case '\x15': // Ctrl-U: the whole line
-        echo('\b \b'.repeat(this.line.length));
-        this.line = [];
+        this.terminal.write('\b \b'.repeat(this.shown));
+        this.shown = 0;
         return;
-      case '\x04': // Ctrl-D: the line as it is, or the end of the input on an empty line
-        if (this.line.length === 0) endInput(this.block);
-        else this.send(this.line.join(''));
+      case '\x04':
         return;
       default:
-        if (character < ' ' && character !== '\t') return;
-        this.line.push(character);
-        echo(character);
+        this.shown++;
+        this.terminal.write(character);
     }
-  }
-
-  send(text) {
-    this.line = [];
-    sendInput(this.block, encoder.encode(text));
   }
 }

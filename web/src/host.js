@@ -1,15 +1,14 @@
 // The control block the page and the Worker share: one SharedArrayBuffer with a few counters and a ring of
-// typed bytes. The page writes keys, the end of the input, the Stop request and the terminal size; the Worker,
+// typed bytes. The page writes keys, the Stop request and the terminal size; the Worker,
 // blocked in Atomics.wait on SEQUENCE, wakes whenever the page bumps it.
 
 export const SEQUENCE = 0; // bumped by the page after every change below
 export const INTERRUPT = 1; // 1: end the run, as Ctrl-C does
 export const INPUT_WRITTEN = 2; // bytes the page has put into the ring, in all
 export const INPUT_READ = 3; // bytes the interpreter has taken out, in all
-export const INPUT_ENDED = 4; // 1: Ctrl-D on an empty line, the next read returns the end of the input
-export const MODE = 5; // how the page treats typed keys, as the program set the terminal (MODE_ bits)
-export const ROWS = 6;
-export const COLUMNS = 7;
+export const MODE = 4; // how the page treats typed keys, as the program set the terminal (MODE_ bits)
+export const ROWS = 5;
+export const COLUMNS = 6;
 const HEADER_WORDS = 8;
 
 export const MODE_CANONICAL = 1; // lines are edited in the page and sent whole
@@ -52,11 +51,6 @@ export function sendInput(block, bytes) {
   wake(block);
 }
 
-export function endInput(block) {
-  Atomics.store(block.control, INPUT_ENDED, 1);
-  wake(block);
-}
-
 export function interrupt(block) {
   Atomics.store(block.control, INTERRUPT, 1);
   wake(block);
@@ -71,7 +65,6 @@ export function hostFields(block) {
     INTERRUPT,
     INPUT_WRITTEN,
     INPUT_READ,
-    INPUT_ENDED,
     MODE,
     ROWS,
     COLUMNS,

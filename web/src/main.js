@@ -216,6 +216,10 @@ window.corvane = {
     const result = await runPlain([name, ...(options.args || [])], source, input, name);
     return { stdout: result.stdout, stderr: result.stderr, status: result.status };
   },
+  // Puts `source` into the editor, as typing it would.
+  setSource(source) {
+    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: source } });
+  },
   // The terminal's screen, one string per row, trailing blanks cut.
   screen() {
     const buffer = terminal.buffer.active;

@@ -32,16 +32,69 @@ mergeInto(LibraryManager.library, {
       Atomics.store(host.control, host.MODE, mode);
     },
 
-    // Takes what the page has put into the input ring, at most `length` bytes, into `buffer` at `offset`.
-    takeTyped: function (buffer, offset, length) {
+    // The terminal's input: the page puts every typed byte into the ring as it comes, so that keys typed
+    // ahead reach a program that reads keys as they were typed. In canonical mode a read takes one line,
+    // edited as a terminal edits it (Backspace, Ctrl-U; Ctrl-D ends the input on an empty line); the page
+    // only shows the editing.
+    cooked: [], // the rest of a line already taken out of the ring, for the next reads
+    ended: false, // a Ctrl-D on an empty line was read: the next read returns nothing, the end of the input
+
+    canonical: function () {
+      return (corvaneStreams.lflag & 0x2) !== 0;
+    },
+
+    // In canonical mode: takes the first whole line out of the ring into `cooked`; false when none is there.
+    cookLine: function () {
       var host = corvaneStreams.host();
       var control = host.control;
       var written = Atomics.load(control, host.INPUT_WRITTEN);
       var read = Atomics.load(control, host.INPUT_READ);
-      var count = Math.min(length, written - read);
-      for (var i = 0; i < count; i++) buffer[offset + i] = host.ring[(read + i) % host.ring.length];
-      Atomics.store(control, host.INPUT_READ, read + count);
-      return count;
+      var crToLf = (corvaneStreams.iflag & 0x100) !== 0;
+      var line = [];
+      for (var at = read; at < written; at++) {
+        var byte = host.ring[at % host.ring.length];
+        if (byte === 13 && crToLf) byte = 10;
+        if (byte === 10 || byte === 4) {
+          Atomics.store(control, host.INPUT_READ, at + 1);
+          if (byte === 10) line.push(10);
+          else if (line.length === 0) corvaneStreams.ended = true;
+          corvaneStreams.cooked = corvaneStreams.cooked.concat(line);
+          return true;
+        }
+        if (byte === 127 || byte === 8) line.pop();
+        else if (byte === 21) line = [];
+        else line.push(byte);
+      }
+      return false;
+    },
+
+    // Whether a read would return at once.
+    inputReady: function () {
+      if (corvaneStreams.cooked.length > 0 || corvaneStreams.ended) return true;
+      if (corvaneStreams.canonical()) return corvaneStreams.cookLine();
+      var host = corvaneStreams.host();
+      return Atomics.load(host.control, host.INPUT_WRITTEN) !== Atomics.load(host.control, host.INPUT_READ);
+    },
+
+    // Takes at most `length` bytes of input into `buffer` at `offset`: the cooked line first, then (in key
+    // mode) the bytes as typed. 0 when nothing is there.
+    takeInput: function (buffer, offset, length) {
+      var cooked = corvaneStreams.cooked;
+      if (cooked.length > 0) {
+        var count = Math.min(length, cooked.length);
+        for (var i = 0; i < count; i++) buffer[offset + i] = cooked[i];
+        corvaneStreams.cooked = cooked.slice(count);
+        return count;
+      }
+      if (corvaneStreams.canonical()) return 0;
+      var host = corvaneStreams.host();
+      var control = host.control;
+      var written = Atomics.load(control, host.INPUT_WRITTEN);
+      var read = Atomics.load(control, host.INPUT_READ);
+      var taken = Math.min(length, written - read);
+      for (var j = 0; j < taken; j++) buffer[offset + j] = host.ring[(read + j) % host.ring.length];
+      Atomics.store(control, host.INPUT_READ, read + taken);
+      return taken;
     },
 
     open: function (terminal) {
@@ -62,13 +115,21 @@ mergeInto(LibraryManager.library, {
         var device = FS.makedev(90, 0);
         corvaneStreams.TERMINAL_DEVICE = device;
         FS.registerDevice(device, {
+          // The C library's isatty asks whether the stream has a terminal (its file type is then a character
+          // device's); the terminal controls are answered below.
+          open: function (stream) {
+            stream.tty = { device: device };
+          },
           read: function (stream, buffer, offset, length) {
             // A read on a terminal blocks until a key comes; the Stop button interrupts it.
             for (;;) {
               var sequence = Atomics.load(host.control, host.SEQUENCE);
-              var count = corvaneStreams.takeTyped(buffer, offset, length);
-              if (count > 0) return count;
-              if (Atomics.exchange(host.control, host.INPUT_ENDED, 0) !== 0) return 0;
+              if (corvaneStreams.inputReady()) {
+                var count = corvaneStreams.takeInput(buffer, offset, length);
+                if (count > 0) return count;
+                corvaneStreams.ended = false;
+                return 0;
+              }
               if (Atomics.load(host.control, host.INTERRUPT) !== 0) throw new FS.ErrnoError({{{ cDefine('EINTR') }}});
               Atomics.wait(host.control, host.SEQUENCE, sequence);
             }
@@ -169,10 +230,7 @@ mergeInto(LibraryManager.library, {
   corvane_host_input_ready__deps: ['$corvaneStreams'],
   corvane_host_input_ready: function () {
     if (corvaneStreams.TERMINAL_DEVICE === 0) return 1;
-    var host = corvaneStreams.host();
-    var control = host.control;
-    return Atomics.load(control, host.INPUT_WRITTEN) !== Atomics.load(control, host.INPUT_READ) ||
-      Atomics.load(control, host.INPUT_ENDED) !== 0 ? 1 : 0;
+    return corvaneStreams.inputReady() ? 1 : 0;
   },
   // Blocks the Worker until the sequence number is no longer `sequence` or `milliseconds` pass (-1: no limit).
   corvane_host_sleep__deps: ['$corvaneStreams'],
