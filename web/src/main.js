@@ -72,7 +72,14 @@ const terminal = new Terminal({
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
   fontSize: 15,
   scrollback: 1000,
-  theme: { background: '#000000', foreground: '#aaaaaa' },
+  // The PC's sixteen text colours, in the order of the ANSI colour numbers.
+  theme: {
+    background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa',
+    black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
+    blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
+    brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
+    brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
+  },
 });
 terminal.open($('terminal'));
 terminal.textarea?.setAttribute('aria-label', 'Terminal: the program reads keys typed here');
