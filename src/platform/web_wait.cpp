@@ -1,9 +1,10 @@
 // platform/web_wait.cpp: the wait primitive in the browser. The page is the terminal: it puts keys into a buffer
 // shared with the Worker that runs the interpreter and wakes the Worker, which blocks in Atomics.wait; the Stop
 // button (and Ctrl-C typed in the terminal) is the ending signal. Standard input is the one descriptor there is.
+#include "platform/wait.h"
+
 #include "base/clock.h"
 #include "platform/signals.h"
-#include "platform/wait.h"
 
 #include <algorithm>
 #include <csignal>
