@@ -226,6 +226,15 @@ async function main() {
     check('Ctrl-C in the terminal ends a waiting program with status 130', 'The program ended with status 130.', await status());
     check('nothing runs after Ctrl-C', false, (await screen()).includes('not reached'));
 
+    // The keyboard alone: Ctrl-Enter runs from the editor, Ctrl-Shift-S stops from the terminal.
+    await page.evaluate((text) => window.corvane.setSource(text), 'print "waiting"\nk = sleep(0)\n');
+    await page.keyboard.press('Control+Shift+E');
+    await page.keyboard.press('Control+Enter');
+    await waitForScreen('waiting');
+    await page.keyboard.press('Control+Shift+S');
+    await ended();
+    check('Ctrl-Enter runs and Ctrl-Shift-S stops', 'Stopped.', await status());
+
     // List and Check: the listing of -p in the terminal, the findings of --check in the editor's gutter.
     const mistakes = 'print "one"\nif a <> b then print "differ"\nprnt "done"\nnext\n';
     const mistakesFile = path.join(artefacts, 'mistakes.bas');
