@@ -1,19 +1,19 @@
 // The control block the page and the Worker share: one SharedArrayBuffer with a few counters and a ring of
-// typed bytes. The page writes keys, the Stop request and the terminal size; the Worker,
-// blocked in Atomics.wait on SEQUENCE, wakes whenever the page bumps it.
+// typed bytes. The page writes keys, the Stop request and the terminal size, the Worker the terminal's mode;
+// the Worker, blocked in Atomics.wait on SEQUENCE, wakes whenever the page bumps it.
 
 export const SEQUENCE = 0; // bumped by the page after every change below
 export const INTERRUPT = 1; // 1: end the run, as Ctrl-C does
 export const INPUT_WRITTEN = 2; // bytes the page has put into the ring, in all
 export const INPUT_READ = 3; // bytes the interpreter has taken out, in all
-export const MODE = 4; // how the page treats typed keys, as the program set the terminal (MODE_ bits)
+export const MODE = 4; // the terminal's mode as the program set it (MODE_ bits): what the page shows of typed keys
 export const ROWS = 5;
 export const COLUMNS = 6;
 const HEADER_WORDS = 8;
 
-export const MODE_CANONICAL = 1; // lines are edited in the page and sent whole
+export const MODE_CANONICAL = 1; // the program reads lines: the page shows the line's editing
 export const MODE_ECHO = 2; // typed keys are shown
-export const MODE_CR_TO_LF = 4; // Enter is read as a line feed
+export const MODE_CR_TO_LF = 4; // Enter is read as a line feed (the Worker's concern)
 
 export const RING_BYTES = 1 << 16;
 
