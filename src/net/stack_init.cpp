@@ -145,6 +145,11 @@ void stack_reset() {
 }
 
 std::uint32_t stack_resolve(std::string_view host) {
+#ifdef __EMSCRIPTEN__
+    // A page has no TCP: every host is one that cannot be resolved (net/web_no_tcp.cpp).
+    (void)host;
+    return 0;
+#endif
     std::uint32_t address = 0;
     if (parse_dotted_address(host, address))
         return address;

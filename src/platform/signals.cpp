@@ -5,6 +5,7 @@
 #include "platform/platform_internal.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <cerrno>
 #include <unistd.h>
 

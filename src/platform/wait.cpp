@@ -18,6 +18,12 @@ namespace {
 WaitDescriptors source_descriptors = nullptr;
 WaitService source_service = nullptr;
 
+} // namespace
+
+// In the browser the wait is the page's (web_wait.cpp): no descriptors, no signals.
+#ifndef __EMSCRIPTEN__
+namespace {
+
 sigset_t ending_signals() {
     sigset_t set;
     sigemptyset(&set);
@@ -57,6 +63,7 @@ int wait_once(pollfd* fds, int count, std::int64_t deadline, BreakCheck check) {
         return ready;
     return error == EINTR ? WAIT_SIGNAL : WAIT_FAILED;
 }
+#endif
 
 void set_wait_source(WaitDescriptors descriptors, WaitService service) {
     source_descriptors = descriptors;
