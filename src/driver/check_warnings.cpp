@@ -199,7 +199,7 @@ struct Chain {
 
 class ChainReader {
   public:
-    ChainReader(const SourceLine& line, std::vector<Chain>& chains) : line_(line), chains_(chains) {}
+    explicit ChainReader(std::vector<Chain>& chains) : chains_(chains) {}
 
     // Reads the chain at `p` (and every chain inside it); returns where it ends, or `p` when no operand
     // starts there.
@@ -253,7 +253,6 @@ class ChainReader {
         }
     }
 
-    const SourceLine& line_;
     std::vector<Chain>& chains_;
 };
 
@@ -536,7 +535,7 @@ void judge_chain(Program& program, std::size_t index, const Chain& chain) {
 void chains(Program& program, std::size_t index) {
     const SourceLine& line = program.lines[index];
     std::vector<Chain> found;
-    ChainReader reader(line, found);
+    ChainReader reader(found);
     Position p = line.statements();
     while (*p != 0 && *p != TOKEN_REM) {
         if (*p == TOKEN_LABEL || *p == TOKEN_GOTO || *p == TOKEN_GOSUB || *p == TOKEN_RESTORE) {

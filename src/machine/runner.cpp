@@ -17,6 +17,7 @@
 #include "runtime/values.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
