@@ -17,13 +17,7 @@ using eval::ErrorCode;
 using runtime::DataItem;
 using runtime::DataKind;
 
-// The items of one data line, decoded on first use: a line's token string never changes during a run, so
-// each item is cut and decoded once.
-struct DataLine {
-    bool decoded = false;
-    std::vector<DataItem> items;
-};
-std::vector<DataLine> data_lines;
+using machine::DataLine;
 
 // The item at `position` and the position after it: an item runs up to ',', ';', the else token, the rem
 // token or the end; a text item is the text up to the next quote, or to the item's end when the literal is
@@ -56,9 +50,9 @@ std::span<const DataItem> data_items_of(const ProgramLine* line) {
     const int offset = data_offset(line);
     if (offset < 0)
         return {};
-    if (data_lines.empty()) // made at the first read, so that a program that reads no data pays nothing
-        data_lines.assign(program::last_line->index + 1, DataLine{});
-    DataLine& decoded = data_lines[line->index];
+    if (machine::state.data_lines.empty()) // made at the first read, so that a program that reads no data pays nothing
+        machine::state.data_lines.assign(program::last_line->index + 1, DataLine{});
+    DataLine& decoded = machine::state.data_lines[line->index];
     if (!decoded.decoded) {
         Position p = line->token_string() + offset;
         for (bool more = true; more;)
@@ -72,8 +66,8 @@ std::span<const DataItem> data_items_of(const ProgramLine* line) {
 
 void reset_data_state() {
     runtime::reset_data_pointer(data_items_of);
-    data_lines.clear();
-    data_lines.shrink_to_fit();
+    machine::state.data_lines.clear();
+    machine::state.data_lines.shrink_to_fit();
 }
 
 Position execute_restore(const ProgramLine* line, Position position) {

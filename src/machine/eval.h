@@ -1,10 +1,11 @@
-// machine/eval.h: the expression evaluator and the run-time error report as the rest of the interpreter sees it.
+// machine/eval.h: evaluating an expression, its result, and the run-time error report's current line.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "base/report.h"
+#include "machine/machine.h"
 #include "program/line_store.h"
 #include "runtime/values.h"
 
@@ -15,20 +16,16 @@ using runtime::MAX_STRING_LENGTH;
 using base::ErrorCode;
 using base::report_error;
 
-// The line being executed; null before the run starts. Set by the run loop; the error report names it.
-extern const program::ProgramLine* current_line;
 // Makes the error report name the current line (" in line N: " and its listing); called once before a run.
 void report_current_line();
 // Before the next program is loaded: no current line, and no translation kept from an earlier program, whose
 // token strings a new program's may reuse the addresses of (translations are found by address).
 void reset_evaluation();
 
-// Result of the last evaluation: a number (returned) or, when result_is_string is set, the text in
-// string_result (string_result_length bytes, NUL-terminated). The next evaluation overwrites both.
-extern bool result_is_string;
-extern char string_result[MAX_STRING_LENGTH + 1];
-extern std::size_t string_result_length;
-inline std::string_view string_result_view() { return {string_result, string_result_length}; }
+// The text of the last evaluation, when machine::state.result_is_string says it gave one (machine/machine.h).
+inline std::string_view string_result_view() {
+    return {machine::state.string_result, machine::state.string_result_length};
+}
 
 // Evaluates the one expression in `tokens` (a view into a token string; its end acts as the terminator).
 // Errors never come back: they end the process through report_error. Views into stored lines stay valid

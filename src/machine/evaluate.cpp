@@ -1,15 +1,11 @@
 // machine/evaluate.cpp: evaluate_expression and the result it leaves: every expression runs from its translation
-// (compiled.cpp), made on its first evaluation.
+// (compiler/translate.cpp), made on its first evaluation.
 #include "machine/eval.h"
 #include "compiler/compiled.h"
 #include "machine/runner.h"
-#include "compiler/rules.h"
+#include "machine/operators.h"
 
 namespace corvane::eval {
-
-bool result_is_string = false;
-char string_result[MAX_STRING_LENGTH + 1];
-std::size_t string_result_length = 0;
 
 int compare_ignoring_case(std::string_view left, std::string_view right) {
     const std::size_t common = left.size() < right.size() ? left.size() : right.size();

@@ -121,8 +121,6 @@ const program::ProgramLine* execute_repeat(const program::ProgramLine* line);
 [[gnu::noinline]] void check_until();
 [[gnu::noinline]] const program::ProgramLine* decide_until(const program::ProgramLine* line, bool holds);
 const program::ProgramLine* execute_break(const program::ProgramLine* line);
-// "end": the run stops before the next line.
-void request_end();
 
 // The print formatting of the run-time library, for the statements that format print lists.
 using runtime::expand_tabs;

@@ -6,6 +6,7 @@
 #include "compiler/compiled.h"
 #include "compiler/cuts.h"
 #include "machine/exec.h"
+#include "machine/machine.h"
 #include "program/tokenizer.h"
 
 #include <cstdint>
@@ -21,11 +22,6 @@ using Position = const std::uint8_t*;
     eval::report_error(code);
 }
 
-// Set by "end"; the run loop stops before the next line.
-extern bool end_requested;
-// The text of "print", "print#" and "send", rebuilt by each of them; kept so it is allocated once.
-extern std::string statement_text;
-
 using tokenizer::next_line_item;
 
 // The first statement byte of a line: the byte after its indentation byte.
@@ -34,24 +30,11 @@ inline std::uint8_t first_statement_byte(const ProgramLine* line) {
 }
 
 
-// What the statements of a line learn about it on their first run (flow.cpp, loops.cpp): a record made for a line
-// when one of its statements first needs it, so that a line none of them needs costs only its place in the table
-// of records. A record stays where it is for the run.
-extern const ProgramLine* const UNKNOWN_LINE; // a line reference not computed yet
-struct LineRecord {
-    const ProgramLine* block_if_exit = UNKNOWN_LINE;   // where a false block if on this line continues
-    const ProgramLine* block_else_exit = UNKNOWN_LINE; // where a block else on this line continues
-    const ProgramLine* jump_target = UNKNOWN_LINE;     // the line found for the label named at jump_offset
-    const ProgramLine* wend_line = UNKNOWN_LINE;       // the "wend" that ends a false "while" on this line, or null
-    const ProgramLine* break_line = UNKNOWN_LINE;      // the closing line a "break" on this line leaves through
-    std::uint32_t jump_offset = 0;
-    int data_offset = -2; // -2 not yet scanned, -1 no data token
-    std::int8_t block_if_class = -1;
-};
-extern std::vector<LineRecord*> line_records; // by line index; null until made
+using machine::LineRecord;
+using machine::UNKNOWN_LINE;
 LineRecord& make_line_record(const ProgramLine* line);
 inline LineRecord& record_of(const ProgramLine* line) {
-    LineRecord* record = line_records[line->index];
+    LineRecord* record = machine::state.line_records[line->index];
     return record != nullptr ? *record : make_line_record(line);
 }
 

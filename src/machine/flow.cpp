@@ -18,35 +18,29 @@ namespace {
 using namespace tokenizer;
 using eval::ErrorCode;
 
-// The first line defining each label, built on the first lookup.
-std::unordered_map<std::string_view, const ProgramLine*> label_index;
-bool label_index_built = false;
-
-// The records of the run, made on first use; the deque keeps each where it is while others are added.
-std::deque<LineRecord> records;
 const ProgramLine unknown_line;
 
 void build_label_index() {
-    label_index.clear();
+    machine::state.label_index.clear();
     for (const ProgramLine* line = program::first_line; line != nullptr; line = line->next) {
         const std::uint8_t* tokens = line->token_string();
         if (tokens[1] != TOKEN_LABEL)
             continue;
         const std::string_view name(reinterpret_cast<const char*>(tokens + 3), tokens[2]);
-        label_index.emplace(name, line); // keeps the first definition
+        machine::state.label_index.emplace(name, line); // keeps the first definition
     }
-    label_index_built = true;
+    machine::state.label_index_built = true;
 }
 
 const ProgramLine* lookup_label(Position position) {
     Position end = label_end(position);
     if (end == position)
         return nullptr;
-    if (!label_index_built)
+    if (!machine::state.label_index_built)
         build_label_index();
-    const auto found = label_index.find(
+    const auto found = machine::state.label_index.find(
         std::string_view(reinterpret_cast<const char*>(position), static_cast<std::size_t>(end - position)));
-    return found == label_index.end() ? nullptr : found->second;
+    return found == machine::state.label_index.end() ? nullptr : found->second;
 }
 
 // The line after the one that ends a false block if started on `line`: the first else or endif line at
@@ -82,22 +76,26 @@ const ProgramLine* search_block_else_exit(const ProgramLine* line) {
 
 } // namespace
 
-const ProgramLine* const UNKNOWN_LINE = &unknown_line;
+} // namespace corvane::exec
 
-std::vector<LineRecord*> line_records;
+namespace corvane::machine {
+const program::ProgramLine* const UNKNOWN_LINE = &exec::unknown_line;
+} // namespace corvane::machine
+
+namespace corvane::exec {
 
 LineRecord& make_line_record(const ProgramLine* line) {
-    records.emplace_back();
-    line_records[line->index] = &records.back();
-    return records.back();
+    machine::state.records.emplace_back();
+    machine::state.line_records[line->index] = &machine::state.records.back();
+    return machine::state.records.back();
 }
 
 void reset_flow_state() {
-    label_index.clear();
-    label_index_built = false;
+    machine::state.label_index.clear();
+    machine::state.label_index_built = false;
     const std::size_t count = program::last_line == nullptr ? 0 : program::last_line->index + 1;
-    line_records.assign(count, nullptr);
-    records.clear();
+    machine::state.line_records.assign(count, nullptr);
+    machine::state.records.clear();
 }
 
 int is_block_if(const ProgramLine* line) {

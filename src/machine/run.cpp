@@ -3,6 +3,7 @@
 #include "compiler/compiled.h"
 #include "machine/runner.h"
 #include "machine/exec_internal.h"
+#include "machine/machine.h"
 #include "net/net.h"
 #include "platform/signals.h"
 #include "program/variables.h"
@@ -17,25 +18,15 @@
 
 namespace corvane::exec {
 
-bool end_requested = false;
-std::string statement_text;
 
-namespace {
-// The text kept by keep_text; a fixed buffer, so that keeping it allocates nothing.
-char kept[eval::MAX_STRING_LENGTH + 1];
-std::size_t kept_length = 0;
-} // namespace
 
 void keep_text(std::string_view text) {
-    kept_length = text.size() < eval::MAX_STRING_LENGTH ? text.size() : eval::MAX_STRING_LENGTH;
-    std::memmove(kept, text.data(), kept_length);
+    machine::Machine& m = machine::state;
+    m.kept_length = text.size() < machine::MAX_STRING_LENGTH ? text.size() : machine::MAX_STRING_LENGTH;
+    std::memmove(m.kept, text.data(), m.kept_length);
 }
 std::string_view kept_text() {
-    return {kept, kept_length};
-}
-
-void request_end() {
-    end_requested = true;
+    return {machine::state.kept, machine::state.kept_length};
 }
 
 namespace {
@@ -50,12 +41,13 @@ void execute_program() {
     reset_data_state();
     runtime::reset_control_stacks();
     runtime::reset_channels();
-    end_requested = false;
+    machine::state.statement_text.clear();
+    machine::state.kept_length = 0;
 
     // The first line is entered as the runner enters every line after it; the runner then goes from line to
     // line until the program ends.
     if (const ProgramLine* line = program::first_line) {
-        eval::current_line = line;
+        machine::state.current_line = line;
         if (platform::break_signal())
             platform::end_by_signal();
         net::net_poll_if_active();

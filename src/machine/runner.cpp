@@ -6,6 +6,7 @@
 #include "machine/eval.h"
 #include "machine/exec.h"
 #include "machine/exec_internal.h"
+#include "machine/machine.h"
 #include "machine/operators.h"
 #include "net/net.h"
 #include "platform/signals.h"
@@ -28,19 +29,10 @@ namespace {
 using namespace tokenizer;
 using variables::SlotType;
 
-// Texts of the levels while a translated expression runs: the accumulated string and the right operand.
-struct LevelTexts {
-    char accumulated[MAX_STRING_LENGTH + 1];
-    std::size_t accumulated_length;
-    std::int32_t value;
-    char right[MAX_STRING_LENGTH + 1];
-    char arguments[2][MAX_STRING_LENGTH + 1]; // copies of a call's argument texts, taken in order
-};
-// Constant-initialized, so they lie in zeroed memory and cost nothing at start-up until a level is used.
-constinit std::array<LevelTexts, MAX_NESTING_DEPTH + 2> level_texts{};
-// The argument texts of the calls at each level, two per level (argument text level * 2 + n): a copy in the
-// level's buffers, or the text of a variable or literal where it lies.
-constinit std::array<std::string_view, (MAX_NESTING_DEPTH + 2) * 2> argument_texts{};
+// The machine's string levels and argument texts (machine/machine.h), by the names the steps use.
+using machine::LevelTexts;
+constexpr auto& level_texts = machine::state.level_texts;
+constexpr auto& argument_texts = machine::state.argument_texts;
 
 // The element index of `raw_index` (its low 16 bits, signed) in `array`, brought into range; "Index out of
 // Range" for an array that was never dimensioned. One unsigned test passes every index inside the bounds;
@@ -71,9 +63,6 @@ std::string_view level_one_text() {
     return {level_texts[1].accumulated, level_texts[1].accumulated_length};
 }
 
-// The right operand of the string operator being applied (the runner's, kept here rather than set up at every
-// entry into the runner).
-std::string_view string_right;
 
 void set_accumulated(LevelTexts& texts, std::string_view text) {
     const std::size_t length = text.size() < MAX_STRING_LENGTH ? text.size() : MAX_STRING_LENGTH;
@@ -126,7 +115,7 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
     };
     std::int32_t stack[VALUE_STACK_SIZE + 2];
     std::int32_t* sp = stack; // the top value; stack[0] is never one, so sp == stack when the stack is empty
-    std::string_view& right = string_right;
+    std::string_view& right = machine::state.string_right;
     const Instruction* ip = code;
     const program::ProgramLine* here = line != nullptr ? *line : nullptr; // the line whose program runs
     const program::ProgramLine* next = nullptr;
@@ -143,7 +132,7 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
     // network is serviced. One test covers both while neither has anything to do.
 #define LINE_SERVICE(entered)                                                                                          \
     do {                                                                                                               \
-        current_line = (entered);                                                                                      \
+        machine::state.current_line = (entered);                                                                       \
         if ((platform::break_signal() | net::active_blocks) != 0) [[unlikely]]                                        \
             service_line();                                                                                            \
     } while (false)
@@ -488,7 +477,6 @@ run_RETURN:
     // The statements that take values: each a call into the executor with the numbers on the stack and the
     // level 1 text.
 run_END_PROGRAM:
-    exec::request_end();
     *line = nullptr;
     return 0;
 run_CLEAR:
@@ -510,22 +498,22 @@ run_BREAK:
     next = exec::execute_break(here);
     ENTER_CHOSEN_LINE();
 run_PRINT_NUMBER:
-    exec::print_item(exec::statement_text, *sp--, static_cast<std::uint8_t>(ip->c));
+    exec::print_item(machine::state.statement_text, *sp--, static_cast<std::uint8_t>(ip->c));
     NEXT_STEP();
 run_PRINT_TEXT:
-    exec::print_item(exec::statement_text, level_one_text(), static_cast<std::uint8_t>(ip->c));
+    exec::print_item(machine::state.statement_text, level_one_text(), static_cast<std::uint8_t>(ip->c));
     NEXT_STEP();
 run_PRINT:
-    exec::print_to_standard_output(exec::statement_text, static_cast<std::uint8_t>(ip->c));
+    exec::print_to_standard_output(machine::state.statement_text, static_cast<std::uint8_t>(ip->c));
     NEXT_STEP();
 run_PRINT_CHANNEL:
-    exec::print_to_channel(*sp--, exec::statement_text, static_cast<std::uint8_t>(ip->c));
+    exec::print_to_channel(*sp--, machine::state.statement_text, static_cast<std::uint8_t>(ip->c));
     NEXT_STEP();
 run_VWRITE:
-    exec::vwrite_list(exec::statement_text, static_cast<std::uint8_t>(ip->c));
+    exec::vwrite_list(machine::state.statement_text, static_cast<std::uint8_t>(ip->c));
     NEXT_STEP();
 run_SEND:
-    exec::send_list(*sp--, exec::statement_text, static_cast<std::uint8_t>(ip->c));
+    exec::send_list(*sp--, machine::state.statement_text, static_cast<std::uint8_t>(ip->c));
     NEXT_STEP();
 run_PROMPT:
     exec::write_prompt(level_one_text(), ip->c != 0);
@@ -628,14 +616,14 @@ run_NEXT_LINE_INTO_WEND:
     WEND_STEP();
 run_END_TEXT: {
     const LevelTexts& texts = level_texts[1];
-    std::memcpy(string_result, texts.accumulated, texts.accumulated_length);
-    string_result[texts.accumulated_length] = 0;
-    string_result_length = texts.accumulated_length;
-    result_is_string = true;
+    std::memcpy(machine::state.string_result, texts.accumulated, texts.accumulated_length);
+    machine::state.string_result[texts.accumulated_length] = 0;
+    machine::state.string_result_length = texts.accumulated_length;
+    machine::state.result_is_string = true;
     return 0;
 }
 run_END:
-    result_is_string = false;
+    machine::state.result_is_string = false;
     return *sp;
 #undef WEND_STEP
 #undef ENTER_LINE

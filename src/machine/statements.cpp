@@ -11,15 +11,7 @@
 
 namespace corvane::exec {
 
-namespace {
-
 using namespace tokenizer;
-using eval::ErrorCode;
-
-// The line "input" reads; kept so that it is allocated once.
-std::string input_line;
-
-} // namespace
 
 void print_item(std::string& text, std::int32_t value, std::uint8_t separator) {
     runtime::append_print_item(text, value);
@@ -45,8 +37,8 @@ void write_prompt(std::string_view prompt, bool tab) {
 }
 
 void input_into(std::uint16_t slot, std::int16_t index) {
-    console::read_input_line(input_line); // flushes standard output first; empty at the end of the input
-    runtime::store_value(slot, index, input_line);
+    console::read_input_line(machine::state.input_line); // flushes standard output first; empty at the end of the input
+    runtime::store_value(slot, index, machine::state.input_line);
 }
 
 void dimension(std::uint16_t slot, std::int32_t size) {

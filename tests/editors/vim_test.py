@@ -84,7 +84,9 @@ def run_vim(vim, plan, work, vimrc="NONE"):
                PATH=f"{work / 'bin'}{os.pathsep}{os.environ['PATH']}")
     env.pop("VIMINIT", None)
     env.pop("EXINIT", None)
-    result = subprocess.run([vim, "-N", "-u", vimrc, "-i", "NONE", "-es", "-c", f"source {HERE / 'vim_checks.vim'}"],
+    # -n: no swap files, which would otherwise appear beside the example programs it opens while other tests
+    # (the package, which installs examples/) read that folder.
+    result = subprocess.run([vim, "-N", "-n", "-u", vimrc, "-i", "NONE", "-es", "-c", f"source {HERE / 'vim_checks.vim'}"],
                             stdin=subprocess.DEVNULL, capture_output=True, text=True, cwd=work, env=env, timeout=120)
     output = (result.stdout + result.stderr).strip()
     check(output == "", f"Vim wrote: {output}")

@@ -74,15 +74,15 @@ void evaluate_twice(void* context) {
     const auto& expression = *static_cast<const std::span<const std::uint8_t>*>(context);
     // Twice: the first evaluation makes the translation, the second runs it again; both must give the same.
     const std::int32_t first = eval::evaluate_expression(expression);
-    const bool first_is_string = eval::result_is_string;
+    const bool first_is_string = machine::state.result_is_string;
     // Kept outside the frame: a run-time error leaves it by a jump, past any destructor.
     static std::string first_text;
     first_text.assign(first_is_string ? eval::string_result_view() : std::string_view());
     outcome.number = eval::evaluate_expression(expression);
-    outcome.is_string = eval::result_is_string;
+    outcome.is_string = machine::state.result_is_string;
     if (outcome.is_string) {
-        if (eval::string_result_length > eval::MAX_STRING_LENGTH ||
-            std::strlen(eval::string_result) != eval::string_result_length)
+        if (machine::state.string_result_length > eval::MAX_STRING_LENGTH ||
+            std::strlen(machine::state.string_result) != machine::state.string_result_length)
             fuzz::fail("string result longer than a string or not terminated at its length");
         outcome.text = eval::string_result_view();
         outcome.number = 0;

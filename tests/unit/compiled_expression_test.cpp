@@ -82,7 +82,7 @@ class CompiledExpressionTest : public ::testing::Test {
 
     // A number's outcome is its value; the text left behind then means nothing.
     static Outcome outcome(std::int32_t value) {
-        if (eval::result_is_string)
+        if (machine::state.result_is_string)
             return {true, 0, std::string(eval::string_result_view())};
         return {false, value, {}};
     }

@@ -308,20 +308,20 @@ TEST_F(ReportTest, ReportNamesTheListedLine) {
     eval::report_current_line();
     EXPECT_EXIT(
         {
-            eval::current_line = &line;
+            machine::state.current_line = &line;
             eval::report_error(eval::ErrorCode::WRONG_TYPE);
         },
         ExitedWithCode(255), Text("Wrong type error in line 7: \n  LET x%= ABS( y%)\n"));
     line.line_number = 0;
     EXPECT_EXIT(
         {
-            eval::current_line = &line;
+            machine::state.current_line = &line;
             eval::report_error(eval::ErrorCode::SYNTAX);
         },
         ExitedWithCode(255), Text("Syntax error\n"));
     EXPECT_EXIT(
         {
-            eval::current_line = nullptr;
+            machine::state.current_line = nullptr;
             eval::report_error(eval::ErrorCode::INDEX_OUT_OF_RANGE);
         },
         ExitedWithCode(255), Text("Index out of Range error\n"));

@@ -24,7 +24,7 @@ class EvalTest : public ::testing::Test {
     void SetUp() override {
         variables::create_name_table();
         variables::reset_variable_table();
-        eval::current_line = nullptr;
+        machine::state.current_line = nullptr;
     }
 
     static std::uint16_t slot(std::string_view name, variables::SlotType type) {
@@ -69,7 +69,7 @@ class EvalTest : public ::testing::Test {
     static Value evaluate_tokens(std::span<const std::uint8_t> tokens) {
         Value value;
         value.number = eval::evaluate_expression(tokens);
-        value.is_string = eval::result_is_string;
+        value.is_string = machine::state.result_is_string;
         if (value.is_string)
             value.text = std::string(eval::string_result_view());
         return value;
