@@ -156,6 +156,15 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
         sp = stack;                                                                                                    \
         DISPATCH();                                                                                                    \
     } while (false)
+    // The same just after the service test found nothing to do: the line only becomes the current line.
+#define ENTER_LINE_TESTED()                                                                                            \
+    do {                                                                                                               \
+        here = next;                                                                                                   \
+        machine::state.current_line = next;                                                                            \
+        ip = static_cast<const Instruction*>(next->plan);                                                              \
+        sp = stack;                                                                                                    \
+        DISPATCH();                                                                                                    \
+    } while (false)
     // "wend": back to the while line on top of the stack, which removes itself and pushes itself again. When
     // that line starts with its "while" (its program's first step), both are left out: the entry stays, as
     // the push would make it again (two equal entries are never adjacent, so the push always happens), and
@@ -602,7 +611,7 @@ run_NEXT_LINE_INTO_NEXT: {
                 *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
                                                   static_cast<std::uint32_t>(entry.step));
                 next = entry.resume;
-                ENTER_LINE();
+                ENTER_LINE_TESTED();
             }
         }
     }
@@ -611,7 +620,20 @@ run_NEXT_LINE_INTO_NEXT: {
     ENTER_CHOSEN_LINE();
 }
 run_NEXT_LINE_INTO_WEND:
+    // As for "next": while nothing asks for the service, the way back into a while line that starts with its
+    // "while" passes through the "wend" line with one service test, and the condition runs at once.
     here = here->next;
+    if ((platform::break_signal() | net::active_blocks) == 0 && !runtime::while_stack.empty()) [[likely]] {
+        next = runtime::while_stack.top();
+        const auto* first = static_cast<const Instruction*>(next->plan);
+        if (first->run == &&run_WHILE_ENTER) {
+            here = next;
+            machine::state.current_line = next;
+            ip = first + 1;
+            sp = stack;
+            DISPATCH();
+        }
+    }
     LINE_SERVICE(here);
     WEND_STEP();
 run_END_TEXT: {
@@ -627,6 +649,7 @@ run_END:
     return *sp;
 #undef WEND_STEP
 #undef ENTER_LINE
+#undef ENTER_LINE_TESTED
 #undef ENTER_CHOSEN_LINE
 #undef LINE_SERVICE
 #undef LINE_TEXT
