@@ -277,12 +277,17 @@ class Planner {
             out_.step(Op::PROMPT, 0, *stop == ',' ? 1 : 0);
             p = stop + 1;
         }
+        return input_target(p, Op::INPUT);
+    }
+
+    // The variable "input" or "input#" reads into (`p` where it must start), then the step `op` that reads it.
+    Position input_target(Position p, Op op) {
         if (*p != TOKEN_VARIABLE)
             return raise(ErrorCode::SYNTAX);
         Target into;
         if (!target(p, into))
             return nullptr;
-        out_.step(Op::INPUT, into.slot, into.is_array ? 1 : 0);
+        out_.step(op, into.slot, into.is_array ? 1 : 0);
         return p;
     }
 
@@ -310,13 +315,7 @@ class Planner {
         Position p = selected_channel(position);
         if (p == nullptr)
             return nullptr;
-        if (*p != TOKEN_VARIABLE)
-            return raise(ErrorCode::SYNTAX);
-        Target into;
-        if (!target(p, into))
-            return nullptr;
-        out_.step(Op::INPUT_CHANNEL, into.slot, into.is_array ? 1 : 0);
-        return p;
+        return input_target(p, Op::INPUT_CHANNEL);
     }
 
     // "open": the channel (a '#' before it allowed) is closed first, then the name is evaluated and kept, then

@@ -31,16 +31,21 @@ const program::ProgramLine* leave_while(const program::ProgramLine* line);
 
 // "next" on line `line`: the test comes first, its direction from start and limit (never from the sign of
 // the step), then the step is added. Returns the line to run next.
+// The test and step of a loop whose variable is the number at `cell`: true, the step added, when it goes on.
+[[gnu::always_inline]] inline bool for_loop_goes_on(const runtime::ForEntry& entry, std::int32_t* cell) {
+    const std::int32_t value = *cell;
+    if ((value ^ entry.flip) >= entry.flipped_limit)
+        return false;
+    *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(entry.step));
+    return true;
+}
 [[gnu::always_inline]] inline const program::ProgramLine* next_for_loop(const program::ProgramLine* line) {
     runtime::ForEntry& entry = runtime::for_stack.top();
     std::int32_t* const cell = entry.cell;
     if (cell == nullptr) // an array element, or the empty stack: entry 0 is never used and its cell stays null
         return execute_next(line);
-    const std::int32_t value = *cell;
-    if ((value ^ entry.flip) < entry.flipped_limit) {
-        *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(entry.step));
+    if (for_loop_goes_on(entry, cell))
         return entry.resume;
-    }
     runtime::for_stack.drop();
     return line->next;
 }

@@ -16,7 +16,6 @@
 namespace corvane::exec {
 
 using program::ProgramLine;
-using Position = const std::uint8_t*;
 
 [[noreturn]] inline void raise(eval::ErrorCode code) {
     eval::report_error(code);
@@ -40,7 +39,6 @@ inline LineRecord& record_of(const ProgramLine* line) {
 
 // Run state set up by execute_program: the loop and flow searches, data pointer, side tables.
 void reset_flow_state();
-void reset_loop_state();
 void reset_data_state();
 
 // Conditionals, jumps and subroutines.

@@ -66,8 +66,6 @@ std::int32_t& loop_cell(const ForEntry& entry) {
 
 } // namespace
 
-void reset_loop_state() {} // the loop statements' records are the lines' records (reset_flow_state)
-
 void check_for_room() {
     for_stack.ensure_room();
 }

@@ -1,24 +1,16 @@
-// machine/run.cpp: the start and end of a run, the texts statements keep between their steps, and the operand
-// cutters the planner uses.
+// machine/run.cpp: the start and end of a run, and the text statements keep between their steps.
 #include "compiler/compiled.h"
 #include "machine/runner.h"
 #include "machine/exec_internal.h"
 #include "machine/machine.h"
 #include "net/net.h"
 #include "platform/signals.h"
-#include "program/variables.h"
 #include "runtime/channels.h"
 #include "runtime/stacks.h"
 
-#include <algorithm>
-#include <array>
-#include <cassert>
-#include <climits>
 #include <cstring>
 
 namespace corvane::exec {
-
-
 
 void keep_text(std::string_view text) {
     machine::Machine& m = machine::state;
@@ -29,15 +21,9 @@ std::string_view kept_text() {
     return {machine::state.kept, machine::state.kept_length};
 }
 
-namespace {
-using namespace tokenizer;
-using eval::ErrorCode;
-} // namespace
-
 void execute_program() {
     reset_line_plans();
     reset_flow_state();
-    reset_loop_state();
     reset_data_state();
     runtime::reset_control_stacks();
     runtime::reset_channels();
@@ -55,8 +41,5 @@ void execute_program() {
     }
     runtime::close_all_channels();
 }
-
-
-
 
 } // namespace corvane::exec

@@ -128,14 +128,17 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
 #define NUMBER(operand) (SLOT(operand)->number)
 #define TEXT(offset) ((here != nullptr ? here->token_string() : text) + (offset))
 #define LINE_TEXT(offset) (here->token_string() + (offset)) /* for the steps only line programs have */
-    // Entering a line: it becomes the current line, a pending break is taken and the
-    // network is serviced. One test covers both while neither has anything to do.
+    // Whether a break is pending or the network wants its step: one test covers both.
+#define SERVICE_WANTED() ((platform::break_signal() | net::active_blocks) != 0)
+    // Entering a line: it becomes the current line, a pending break is taken and the network is serviced.
 #define LINE_SERVICE(entered)                                                                                          \
     do {                                                                                                               \
         machine::state.current_line = (entered);                                                                       \
-        if ((platform::break_signal() | net::active_blocks) != 0) [[unlikely]]                                        \
+        if (SERVICE_WANTED()) [[unlikely]]                                                                             \
             service_line();                                                                                            \
     } while (false)
+    // The same just after the service test found nothing to do: the line only becomes the current line.
+#define LINE_TESTED(entered) (machine::state.current_line = (entered))
     // The line `next`, chosen by a statement or the line after this one, starts here: its program is found
     // through the line itself, and made on its first run.
 #define ENTER_CHOSEN_LINE()                                                                                            \
@@ -144,23 +147,13 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
             *line = nullptr;                                                                                           \
             return 0;                                                                                                  \
         }                                                                                                              \
-        ENTER_LINE();                                                                                                  \
+        ENTER_LINE(LINE_SERVICE);                                                                                      \
     } while (false)
-    // The same for a line known to exist.
-#define ENTER_LINE()                                                                                                   \
+    // The same for a line known to exist; ENTERED is LINE_SERVICE, or LINE_TESTED just after the service test.
+#define ENTER_LINE(ENTERED)                                                                                            \
     do {                                                                                                               \
         here = next;                                                                                                   \
-        LINE_SERVICE(next);                                                                                            \
-        code = static_cast<const Instruction*>(next->plan);                                                            \
-        ip = code;                                                                                                     \
-        sp = stack;                                                                                                    \
-        DISPATCH();                                                                                                    \
-    } while (false)
-    // The same just after the service test found nothing to do: the line only becomes the current line.
-#define ENTER_LINE_TESTED()                                                                                            \
-    do {                                                                                                               \
-        here = next;                                                                                                   \
-        machine::state.current_line = next;                                                                            \
+        ENTERED(next);                                                                                                 \
         ip = static_cast<const Instruction*>(next->plan);                                                              \
         sp = stack;                                                                                                    \
         DISPATCH();                                                                                                    \
@@ -169,20 +162,23 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
     // that line starts with its "while" (its program's first step), both are left out: the entry stays, as
     // the push would make it again (two equal entries are never adjacent, so the push always happens), and
     // the condition runs at once.
-#define WEND_STEP()                                                                                                    \
+#define INTO_WHILE_CONDITION(ENTERED)                                                                                  \
     do {                                                                                                               \
         if (!runtime::while_stack.empty()) {                                                                           \
             next = runtime::while_stack.top();                                                                         \
             const auto* first = static_cast<const Instruction*>(next->plan);                                           \
             if (first->run == &&run_WHILE_ENTER) {                                                                     \
                 here = next;                                                                                           \
-                LINE_SERVICE(next);                                                                                    \
-                code = first;                                                                                          \
-                ip = code + 1;                                                                                         \
-                sp = stack;                                                                                              \
+                ENTERED(next);                                                                                         \
+                ip = first + 1;                                                                                        \
+                sp = stack;                                                                                            \
                 DISPATCH();                                                                                            \
             }                                                                                                          \
         }                                                                                                              \
+    } while (false)
+#define WEND_STEP()                                                                                                    \
+    do {                                                                                                               \
+        INTO_WHILE_CONDITION(LINE_SERVICE);                                                                            \
         next = exec::wend_loop(); /* also reports "Loop" on an empty stack */                                          \
         ENTER_CHOSEN_LINE();                                                                                           \
     } while (false)
@@ -586,15 +582,14 @@ run_BLOCK_IF:
 run_NEXT_LINE:
     // The usual way from line to line.
     next = here->next;
-    ENTER_LINE();
+    ENTER_LINE(LINE_SERVICE);
 run_RAISE:
     report_error(static_cast<ErrorCode>(ip->a));
 run_LAST_LINE_DONE:
     *line = nullptr;
     return 0;
 run_PLAN_LINE:
-    code = first_step(here);
-    ip = code;
+    ip = first_step(here);
     DISPATCH();
 run_NEXT_LINE_INTO_NEXT: {
     // The line after this one is a "next" line: its loop step runs here. While no break and no connection asks
@@ -602,17 +597,11 @@ run_NEXT_LINE_INTO_NEXT: {
     // current line: nothing there can fail or be seen, and the line the loop goes back to is entered as always.
     // Every other case enters the "next" line in full first.
     here = here->next;
-    if ((platform::break_signal() | net::active_blocks) == 0) [[likely]] {
+    if (!SERVICE_WANTED()) [[likely]] {
         runtime::ForEntry& entry = runtime::for_stack.top();
-        std::int32_t* const cell = entry.cell;
-        if (cell != nullptr) [[likely]] {
-            const std::int32_t value = *cell;
-            if ((value ^ entry.flip) < entry.flipped_limit) {
-                *cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
-                                                  static_cast<std::uint32_t>(entry.step));
-                next = entry.resume;
-                ENTER_LINE_TESTED();
-            }
+        if (entry.cell != nullptr && exec::for_loop_goes_on(entry, entry.cell)) [[likely]] {
+            next = entry.resume;
+            ENTER_LINE(LINE_TESTED);
         }
     }
     LINE_SERVICE(here);
@@ -623,17 +612,8 @@ run_NEXT_LINE_INTO_WEND:
     // As for "next": while nothing asks for the service, the way back into a while line that starts with its
     // "while" passes through the "wend" line with one service test, and the condition runs at once.
     here = here->next;
-    if ((platform::break_signal() | net::active_blocks) == 0 && !runtime::while_stack.empty()) [[likely]] {
-        next = runtime::while_stack.top();
-        const auto* first = static_cast<const Instruction*>(next->plan);
-        if (first->run == &&run_WHILE_ENTER) {
-            here = next;
-            machine::state.current_line = next;
-            ip = first + 1;
-            sp = stack;
-            DISPATCH();
-        }
-    }
+    if (!SERVICE_WANTED()) [[likely]]
+        INTO_WHILE_CONDITION(LINE_TESTED);
     LINE_SERVICE(here);
     WEND_STEP();
 run_END_TEXT: {
@@ -649,7 +629,9 @@ run_END:
     return *sp;
 #undef WEND_STEP
 #undef ENTER_LINE
-#undef ENTER_LINE_TESTED
+#undef INTO_WHILE_CONDITION
+#undef LINE_TESTED
+#undef SERVICE_WANTED
 #undef ENTER_CHOSEN_LINE
 #undef LINE_SERVICE
 #undef LINE_TEXT
