@@ -21,9 +21,6 @@ struct CompiledExpression;
 // which never changes once a program is loaded.
 const CompiledExpression* find_compiled(std::span<const std::uint8_t> tokens);
 
-// Whether a translated expression gives a string (otherwise a number); fixed by the translation.
-bool compiled_gives_string(const CompiledExpression& expression);
-
 // Drops every translation. Only needed where token strings are rebuilt in place (the unit tests); a loaded
 // program's token strings never change.
 void forget_compiled();

@@ -992,7 +992,6 @@ void fuse_statements(std::vector<Draft>& code) {
 }
 } // namespace
 
-bool compiled_gives_string(const CompiledExpression& expression) { return expression.is_string; }
 
 struct LineProgramBuilder::Parts {
     std::vector<Draft> code;
