@@ -41,13 +41,9 @@ const program::ProgramLine* leave_while(const program::ProgramLine* line);
 }
 [[gnu::always_inline]] inline const program::ProgramLine* next_for_loop(const program::ProgramLine* line) {
     runtime::ForEntry& entry = runtime::for_stack.top();
-    std::int32_t* const cell = entry.cell;
-    if (cell == nullptr) // an array element, or the empty stack: entry 0 is never used and its cell stays null
-        return execute_next(line);
-    if (for_loop_goes_on(entry, cell))
+    if (for_loop_goes_on(entry, entry.cell))
         return entry.resume;
-    runtime::for_stack.drop();
-    return line->next;
+    return execute_next(line); // the loop's end, an array element's loop or the empty stack
 }
 // "wend": back to the "while" line on top of the stack, which runs again and pushes itself again.
 [[gnu::always_inline]] inline const program::ProgramLine* wend_loop() {

@@ -53,7 +53,7 @@ const ProgramLine* search_closing_line(const ProgramLine* line) {
 // The loop variable's storage for the entry; an array element is brought back into range, since the body
 // may have dimensioned the array anew.
 std::int32_t& loop_cell(const ForEntry& entry) {
-    if (entry.cell != nullptr)
+    if (!runtime::is_element_loop(entry))
         return *entry.cell;
     variables::VariableSlot& variable = variables::variable_table[entry.slot];
     if (variable.type == SlotType::NUMBER)
@@ -85,6 +85,8 @@ const ProgramLine* begin_for(const ProgramLine* line, std::uint16_t slot, std::i
     entry.step = step;
     if (variables::variable_table[slot].type == SlotType::NUMBER)
         entry.cell = &variables::variable_table[slot].number;
+    else
+        entry.cell = &runtime::element_loop_cells[entry.flip & 1];
     for_stack.push(entry);
     return entry.resume; // the body runs at least once
 }
@@ -152,15 +154,16 @@ const ProgramLine* execute_break(const ProgramLine* line) {
     // No nesting is counted: the first closing line of any kind is left through, and its loop's entry
     // removed. A closing line of a kind with no open loop is the same mistake as that statement run with
     // its stack empty, and is reported as such.
-    int* depth = nullptr;
+    const auto leave = [](auto& stack) {
+        if (stack.empty())
+            raise(ErrorCode::LOOP);
+        stack.drop();
+    };
     switch (first_statement_byte(closing)) {
-    case TOKEN_WEND: depth = &while_stack.depth; break;
-    case TOKEN_UNTIL: depth = &repeat_stack.depth; break;
-    default: depth = &for_stack.depth; break;
+    case TOKEN_WEND: leave(while_stack); break;
+    case TOKEN_UNTIL: leave(repeat_stack); break;
+    default: leave(for_stack); break;
     }
-    if (*depth == 0)
-        raise(ErrorCode::LOOP);
-    --*depth;
     return closing->next;
 }
 

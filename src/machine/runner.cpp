@@ -34,21 +34,40 @@ using machine::LevelTexts;
 constexpr auto& level_texts = machine::state.level_texts;
 constexpr auto& argument_texts = machine::state.argument_texts;
 
-// The element index of `raw_index` (its low 16 bits, signed) in `array`, brought into range; "Index out of
-// Range" for an array that was never dimensioned. One unsigned test passes every index inside the bounds;
-// below 0, above the bound and the array without elements (bound -1) all take the slow path.
-[[gnu::always_inline]] inline std::size_t checked_index(const variables::VariableSlot* array, std::int32_t raw_index) {
-    const int index = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw_index));
-    const int dimension = array->dimension;
-    if (static_cast<unsigned>(index) < static_cast<unsigned>(dimension + 1)) [[likely]]
-        return static_cast<std::size_t>(index);
-    if (dimension < 0)
+// An index is the low 16 bits, signed, of a number. Inside an array's bounds one unsigned test on machine words
+// passes it; below 0, above the bound and the array without elements (bound -1) all take the slow path, which
+// brings the index into range or reports "Index out of Range" for an array that was never dimensioned.
+[[gnu::noinline]] std::size_t clamped_index(const variables::VariableSlot* array, std::ptrdiff_t index) {
+    if (array->dimension < 0)
         report_error(ErrorCode::INDEX_OUT_OF_RANGE);
-    return index < 0 ? 0 : static_cast<std::size_t>(dimension);
+    return index < 0 ? 0 : static_cast<std::size_t>(array->dimension);
+}
+[[gnu::always_inline]] inline bool index_inside(const variables::VariableSlot* array, std::ptrdiff_t index) {
+    return static_cast<std::size_t>(index) < static_cast<std::size_t>(std::ptrdiff_t{array->dimension} + 1);
+}
+[[gnu::always_inline]] inline std::ptrdiff_t index_of(std::int32_t raw_index) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw_index));
+}
+// The index of a number variable read as such: the low 16 bits of its value, in one load.
+[[gnu::always_inline]] inline std::ptrdiff_t index_in(const std::int32_t& number) {
+    std::int16_t low;
+    std::memcpy(&low, &number, sizeof low); // the low half on this little-endian machine
+    return low;
+}
+static_assert(std::endian::native == std::endian::little);
+[[gnu::always_inline]] inline std::size_t checked_index(const variables::VariableSlot* array, std::ptrdiff_t index) {
+    if (index_inside(array, index)) [[likely]]
+        return static_cast<std::size_t>(index);
+    return clamped_index(array, index);
 }
 // The element of a number array at an index brought into its range.
-[[gnu::always_inline]] inline std::int32_t& element_of(variables::VariableSlot* array, std::int32_t raw_index) {
-    return array->numbers[checked_index(array, raw_index)];
+[[gnu::noinline]] std::int32_t& clamped_element(variables::VariableSlot* array, std::ptrdiff_t index) {
+    return array->numbers[clamped_index(array, index)];
+}
+[[gnu::always_inline]] inline std::int32_t& element_of(variables::VariableSlot* array, std::ptrdiff_t index) {
+    if (index_inside(array, index)) [[likely]]
+        return array->numbers[index];
+    return clamped_element(array, index);
 }
 
 std::string_view element_text(std::uint16_t slot, std::int32_t raw_index) {
@@ -129,7 +148,7 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
 #define TEXT(offset) ((here != nullptr ? here->token_string() : text) + (offset))
 #define LINE_TEXT(offset) (here->token_string() + (offset)) /* for the steps only line programs have */
     // Whether a break is pending or the network wants its step: one test covers both.
-#define SERVICE_WANTED() ((platform::break_signal() | net::active_blocks) != 0)
+#define SERVICE_WANTED() platform::line_service_wanted()
     // Entering a line: it becomes the current line, a pending break is taken and the network is serviced.
 #define LINE_SERVICE(entered)                                                                                          \
     do {                                                                                                               \
@@ -206,13 +225,13 @@ run_COPY_CONSTANT:
     NUMBER(ip->b) = ip->c;
     NEXT_STEP();
 run_LOAD_ELEMENT_AT:
-    *++sp = element_of(SLOT(ip->a), NUMBER(ip->b));
+    *++sp = element_of(SLOT(ip->a), index_in(NUMBER(ip->b)));
     NEXT_STEP();
 run_COPY_ELEMENT_AT:
-    NUMBER(ip->c) = element_of(SLOT(ip->a), NUMBER(ip->b));
+    NUMBER(ip->c) = element_of(SLOT(ip->a), index_in(NUMBER(ip->b)));
     NEXT_STEP();
 run_LOAD_ELEMENT:
-    *sp = element_of(SLOT(ip->a), *sp);
+    *sp = element_of(SLOT(ip->a), index_of(*sp));
     NEXT_STEP();
 run_NEGATE:
     *sp = wrap_negate(*sp);
@@ -412,11 +431,11 @@ run_STR_VALUE:
     *++sp = level_texts[ip->a].value;
     NEXT_STEP();
 run_CHECK_INDEX:
-    *sp = static_cast<std::int32_t>(checked_index(SLOT(ip->a), *sp));
+    *sp = static_cast<std::int32_t>(checked_index(SLOT(ip->a), index_of(*sp)));
     NEXT_STEP();
 run_CHECK_INDEX_VK:
     *++sp = static_cast<std::int32_t>(
-        checked_index(SLOT(ip->a), wrap(static_cast<std::uint32_t>(NUMBER(ip->b)) + static_cast<std::uint32_t>(ip->c))));
+        checked_index(SLOT(ip->a), index_of(wrap(static_cast<std::uint32_t>(NUMBER(ip->b)) + static_cast<std::uint32_t>(ip->c)))));
     NEXT_STEP();
 run_STORE_NUMBER:
     NUMBER(ip->b) = *sp--;
@@ -426,10 +445,10 @@ run_STORE_ELEMENT:
     sp -= 2;
     NEXT_STEP();
 run_STORE_ELEMENT_AT:
-    element_of(SLOT(ip->a), NUMBER(ip->b)) = NUMBER(ip->c);
+    element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = NUMBER(ip->c);
     NEXT_STEP();
 run_STORE_CONSTANT_AT:
-    element_of(SLOT(ip->a), NUMBER(ip->b)) = ip->c;
+    element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = ip->c;
     NEXT_STEP();
 run_STORE_CONVERTED: {
     const std::int32_t value = *sp--;
@@ -596,14 +615,14 @@ run_NEXT_LINE_INTO_NEXT: {
     // for the service, the step of a loop that goes on passes through the "next" line without making it the
     // current line: nothing there can fail or be seen, and the line the loop goes back to is entered as always.
     // Every other case enters the "next" line in full first.
-    here = here->next;
     if (!SERVICE_WANTED()) [[likely]] {
         runtime::ForEntry& entry = runtime::for_stack.top();
-        if (entry.cell != nullptr && exec::for_loop_goes_on(entry, entry.cell)) [[likely]] {
+        if (exec::for_loop_goes_on(entry, entry.cell)) [[likely]] {
             next = entry.resume;
             ENTER_LINE(LINE_TESTED);
         }
     }
+    here = here->next;
     LINE_SERVICE(here);
     next = exec::next_for_loop(here);
     ENTER_CHOSEN_LINE();

@@ -105,6 +105,7 @@ void open_connection(int channel, std::uint16_t port, std::string_view host, boo
         if (entry.block == nullptr)
             base::report_error(base::ErrorCode::OUT_OF_MEMORY);
         ++active_blocks;
+        platform::want_line_service(platform::LINE_SERVICE_NETWORK, true);
     }
     if (host.size() > HOST_TEXT_LIMIT) {
         entry.status = NET_CLOSED;
@@ -235,6 +236,7 @@ void net_reset() {
         entry = NetChannel{};
     }
     active_blocks = 0;
+    platform::want_line_service(platform::LINE_SERVICE_NETWORK, false);
     stack_ready = false;
     stack_reset();
 }

@@ -15,6 +15,8 @@ namespace signal_flags {
 volatile std::sig_atomic_t end_signal = 0;
 volatile std::sig_atomic_t terminal_changed = 0;
 volatile std::sig_atomic_t terminal_continued = 0;
+std::atomic<unsigned> line_service{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free); // the handlers write it
 } // namespace signal_flags
 
 namespace {
@@ -40,6 +42,7 @@ void on_end_signal(int signal_number) {
         _exit(128 + signal_number);
     }
     signal_flags::end_signal = signal_number;
+    signal_flags::line_service.fetch_or(LINE_SERVICE_BREAK, std::memory_order_relaxed);
 }
 
 void install(int signal_number, void (*handler)(int), int flags) {
@@ -94,10 +97,19 @@ void install_signal_handlers() {
 
 void clear_break() {
     signal_flags::end_signal = 0;
+    signal_flags::line_service.fetch_and(~LINE_SERVICE_BREAK, std::memory_order_relaxed);
 }
 
 void request_break(int signal_number) {
     signal_flags::end_signal = signal_number;
+    signal_flags::line_service.fetch_or(LINE_SERVICE_BREAK, std::memory_order_relaxed);
+}
+
+void want_line_service(unsigned bit, bool wanted) {
+    if (wanted)
+        signal_flags::line_service.fetch_or(bit, std::memory_order_relaxed);
+    else
+        signal_flags::line_service.fetch_and(~bit, std::memory_order_relaxed);
 }
 
 void end_by_signal() {

@@ -1,6 +1,7 @@
 // platform/signals.h: the signals that end, stop, resize and continue a run: their handlers, the flags the
 // handlers set (and nothing else), and the end of a run by a signal.
 #pragma once
+#include <atomic>
 #include <csignal>
 
 namespace corvane::platform {
@@ -11,7 +12,20 @@ namespace signal_flags {
 extern volatile std::sig_atomic_t end_signal;         // the signal that asked the run to end, or 0
 extern volatile std::sig_atomic_t terminal_changed;   // SIGWINCH or SIGCONT came
 extern volatile std::sig_atomic_t terminal_continued; // SIGCONT came
+// Whether the run loop must stop between two lines: LINE_SERVICE_BREAK while an ending signal is pending, and
+// each subsystem's own bit while it needs a step before every line. One load tests all of them.
+extern std::atomic<unsigned> line_service;
 } // namespace signal_flags
+
+inline constexpr unsigned LINE_SERVICE_BREAK = 1;
+inline constexpr unsigned LINE_SERVICE_NETWORK = 2;
+
+// Whether anything needs the step between lines: a pending ending signal or a subsystem's request.
+inline bool line_service_wanted() {
+    return signal_flags::line_service.load(std::memory_order_relaxed) != 0;
+}
+// A subsystem asks for (or no longer needs) the step between lines; `bit` is its LINE_SERVICE_ value.
+void want_line_service(unsigned bit, bool wanted);
 
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run (without SA_RESTART, so that waits
 // wake up and look at the flag), SIGTSTP stops it with the terminal put back, SIGCONT and SIGWINCH set their

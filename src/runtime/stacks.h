@@ -13,13 +13,19 @@ namespace corvane::runtime {
 inline constexpr int CONTROL_STACK_LIMIT = 20;
 
 // One control stack. Entries are used from 1, so that entry 0 stays as it was made and can stand for the
-// empty stack (the for stack's has no cell); the depth is the number of entries.
+// empty stack (the for stack's makes every loop test fail); the depth is the number of entries. The top entry is
+// also kept by its address, so that the run loop reaches it in one load.
 template <class Entry> struct ControlStack {
     std::array<Entry, CONTROL_STACK_LIMIT> entries{};
+    Entry* top_entry = entries.data();
     int depth = 0;
 
+    ControlStack() = default;
+    ControlStack(const ControlStack&) = delete; // top_entry points into this stack's own entries
+    ControlStack& operator=(const ControlStack&) = delete;
+
     bool empty() const { return depth == 0; }
-    Entry& top() { return entries[static_cast<std::size_t>(depth)]; }
+    Entry& top() { return *top_entry; }
     // Reports "Stack overflow" when a push would fail; for statements that check before they read operands.
     void ensure_room() const {
         if (depth + 1 >= CONTROL_STACK_LIMIT)
@@ -27,18 +33,35 @@ template <class Entry> struct ControlStack {
     }
     void push(const Entry& entry) {
         ensure_room();
-        entries[static_cast<std::size_t>(++depth)] = entry;
+        ++depth;
+        *++top_entry = entry;
     }
     // Removes the top entry, which the caller knows is there.
-    void drop() { --depth; }
-    Entry pop() { return entries[static_cast<std::size_t>(depth--)]; }
-    void clear() { depth = 0; }
+    void drop() {
+        --depth;
+        --top_entry;
+    }
+    Entry pop() {
+        --depth;
+        return *top_entry--;
+    }
+    void clear() {
+        depth = 0;
+        top_entry = entries.data();
+    }
 };
+
+// Where a loop whose variable is an array element keeps its "cell": one value per direction that makes the
+// loop test (below) fail, so that the run loop's quick test sends every such pass, and the empty stack, to the
+// full "next" (runtime::is_element_loop tells them apart). Never written.
+inline std::int32_t element_loop_cells[2] = {INT32_MAX, INT32_MIN};
 
 // A "for" loop in progress.
 struct ForEntry {
     const program::ProgramLine* resume = nullptr; // the line after the "for" line: where each further pass starts
-    std::int32_t* cell = nullptr; // a number variable's value; null for an array element, found at each pass
+    // A number variable's value; for an array element (found at each pass) or the empty stack, one of
+    // element_loop_cells.
+    std::int32_t* cell = &element_loop_cells[0];
     std::uint16_t slot = 0;
     std::int16_t index = 0; // element of an array loop variable, 0 otherwise
     // The test of "next" as one comparison: counting up, the loop goes on while value < limit; counting down
@@ -48,6 +71,10 @@ struct ForEntry {
     std::int32_t flipped_limit = 0;
     std::int32_t step = 1;
 };
+// Whether the entry's cell stands for an array element, or for no loop at all (the empty stack's entry).
+inline bool is_element_loop(const ForEntry& entry) {
+    return entry.cell == &element_loop_cells[0] || entry.cell == &element_loop_cells[1];
+}
 
 // The "for" loops in progress.
 extern ControlStack<ForEntry> for_stack;
