@@ -208,6 +208,17 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
     case Operands::RIGHT_K_JUMP: constant(instruction.c); break;
     case Operands::RIGHT_D_STORE:
     case Operands::RIGHT_D_JUMP: divisor(); break;
+    case Operands::ELEMENT_V_JUMP:
+    case Operands::ELEMENT_K_JUMP:
+        variable(instruction.a);
+        out.append(" index ");
+        variable(static_cast<std::uint16_t>(instruction.c));
+        out.append(", ");
+        if (info.operands == Operands::ELEMENT_V_JUMP)
+            variable(static_cast<std::int32_t>(static_cast<std::uint32_t>(instruction.c) >> 16));
+        else
+            constant(instruction.c >> 16);
+        break;
     }
     switch (info.operands) {
     case Operands::RIGHT_V_STORE:
@@ -221,7 +232,9 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
     case Operands::RIGHT_D_JUMP:
     case Operands::LEFT_V_RIGHT_V_JUMP:
     case Operands::LEFT_V_RIGHT_K_JUMP:
-    case Operands::LEFT_V_RIGHT_D_JUMP: otherwise(); break;
+    case Operands::LEFT_V_RIGHT_D_JUMP:
+    case Operands::ELEMENT_V_JUMP:
+    case Operands::ELEMENT_K_JUMP: otherwise(); break;
     default: break;
     }
     // The line a line program goes on to is no operand (it is the line's successor), but shown all the same.

@@ -96,6 +96,11 @@ enum class Operands : std::uint8_t {
     LEFT_V_RIGHT_V_JUMP,
     LEFT_V_RIGHT_K_JUMP,
     LEFT_V_RIGHT_D_JUMP,
+    // A comparison whose left operand is an array element, tested as a one-line if: a is the array, b the
+    // instruction to go on at when the result is 0; c holds two 16-bit halves, the low one the number variable
+    // that indexes the element, the high one the right operand, a number variable (EV) or a constant (EK).
+    ELEMENT_V_JUMP,
+    ELEMENT_K_JUMP,
 };
 
 // Pops that depend on the instruction: the native calls pop c numbers; STORE_CONVERTED pops the number it stores
@@ -127,8 +132,10 @@ inline constexpr int VARIES = -1;
 // The forms of an operator. The plain form takes both operands from the stack; _V and _K take the right one as an
 // operand, a variable or a constant, and the left one from the top; _VV and _VK take the left one as a variable as
 // well and push the result. A _STORE form puts the result into a number variable instead of pushing it, a _JUMP
-// form takes it as the test of a one-line if. Arithmetic has the stores, comparisons the tests, "and" and "or"
-// both; any other pair is left as two steps. Each row: X(name, operands, pops, pushes, operator).
+// form takes it as the test of a one-line if (or of a while). Arithmetic has the stores, comparisons the tests,
+// "and" and "or" both; any other pair is left as two steps. Comparisons also have _EV_JUMP and _EK_JUMP, the test
+// of an element at a variable index against a variable or a small constant ("while a[j] > v", "if f[i] == 0").
+// Each row: X(name, operands, pops, pushes, operator).
 #define CORVANE_PUSH_FORMS(X, name)                                                                                    \
     X(name, OPERATOR, 2, 1, name)                                                                                      \
     X(name##_V, RIGHT_V, 1, 1, name)                                                                                   \
@@ -145,8 +152,12 @@ inline constexpr int VARIES = -1;
     X(name##_K_JUMP, RIGHT_K_JUMP, 1, 0, name)                                                                         \
     X(name##_VV_JUMP, LEFT_V_RIGHT_V_JUMP, 0, 0, name)                                                                 \
     X(name##_VK_JUMP, LEFT_V_RIGHT_K_JUMP, 0, 0, name)
+#define CORVANE_ELEMENT_JUMP_FORMS(X, name)                                                                            \
+    X(name##_EV_JUMP, ELEMENT_V_JUMP, 0, 0, name)                                                                      \
+    X(name##_EK_JUMP, ELEMENT_K_JUMP, 0, 0, name)
 #define CORVANE_ARITHMETIC_FORMS(X, name) CORVANE_PUSH_FORMS(X, name) CORVANE_STORE_FORMS(X, name)
-#define CORVANE_COMPARISON_FORMS(X, name) CORVANE_PUSH_FORMS(X, name) CORVANE_JUMP_FORMS(X, name)
+#define CORVANE_COMPARISON_FORMS(X, name)                                                                              \
+    CORVANE_PUSH_FORMS(X, name) CORVANE_JUMP_FORMS(X, name) CORVANE_ELEMENT_JUMP_FORMS(X, name)
 #define CORVANE_LOGICAL_FORMS(X, name)                                                                                 \
     CORVANE_PUSH_FORMS(X, name) CORVANE_STORE_FORMS(X, name) CORVANE_JUMP_FORMS(X, name)
 
@@ -287,7 +298,7 @@ inline constexpr const OpInfo& op_info(Op op) {
 }
 inline constexpr std::size_t OP_COUNT = sizeof OP_INFO / sizeof OP_INFO[0];
 
-inline constexpr std::size_t OPERANDS_COUNT = static_cast<std::size_t>(Operands::LEFT_V_RIGHT_D_JUMP) + 1;
+inline constexpr std::size_t OPERANDS_COUNT = static_cast<std::size_t>(Operands::ELEMENT_K_JUMP) + 1;
 
 // Every operator form by its family and its operands, made at compile time: the translation asks for forms
 // once for every operator it fuses, so a search through the table each time would cost a line its share.

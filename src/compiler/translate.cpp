@@ -84,7 +84,9 @@ constexpr bool is_jump_format(Operands format) {
     case Operands::RIGHT_D_JUMP:
     case Operands::LEFT_V_RIGHT_V_JUMP:
     case Operands::LEFT_V_RIGHT_K_JUMP:
-    case Operands::LEFT_V_RIGHT_D_JUMP: return true;
+    case Operands::LEFT_V_RIGHT_D_JUMP:
+    case Operands::ELEMENT_V_JUMP:
+    case Operands::ELEMENT_K_JUMP: return true;
     default: return false;
     }
 }
@@ -864,6 +866,16 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.b = jump;
             instruction.c = divisor_entry_of(draft.value);
             break;
+        case Operands::ELEMENT_V_JUMP:
+        case Operands::ELEMENT_K_JUMP: {
+            const std::uint32_t right = op_info(op).operands == Operands::ELEMENT_V_JUMP
+                                            ? V(draft.source)
+                                            : static_cast<std::uint16_t>(static_cast<std::int16_t>(draft.value));
+            instruction.a = V(draft.slot);
+            instruction.b = jump;
+            instruction.c = static_cast<std::int32_t>(V(draft.index) | right << 16);
+            break;
+        }
         }
         out.push_back(instruction);
     }
@@ -897,6 +909,20 @@ std::size_t appended_operand(const std::vector<Draft>& code, std::size_t i, cons
 }
 
 bool is_fused_jump(Op op) { return is_jump_format(op_info(op).operands); }
+
+// The element test that the steps from `i` make one step of (an element at a variable index, a comparison with a
+// variable or a constant that fits its half of the operand, the jump on its result), or END.
+Op element_jump(const std::vector<Draft>& code, std::size_t i) {
+    if (code[i].op != Op::LOAD_ELEMENT_AT || i + 2 >= code.size() || code[i + 2].op != Op::JUMP_IF_FALSE)
+        return Op::END;
+    const Draft& right = code[i + 1];
+    const OpInfo& info = op_info(right.op);
+    if (info.operands == Operands::RIGHT_V)
+        return operator_op(info.family, Operands::ELEMENT_V_JUMP);
+    if (info.operands == Operands::RIGHT_K && right.value >= INT16_MIN && right.value <= INT16_MAX)
+        return operator_op(info.family, Operands::ELEMENT_K_JUMP);
+    return Op::END;
+}
 
 // Folds the steps of simple statements into one: an operator step with variable or constant operands into the
 // store or the test that follows it ("x = y + 1" is one step), a plain copy into a number variable, and an
@@ -955,6 +981,14 @@ void fuse_statements(std::vector<Draft>& code) {
                 step.jump = static_cast<std::uint32_t>(after.value); // old index, moved below
                 taken = 1;
             }
+        } else if (const Op element_test = element_jump(code, i); element_test != Op::END && followed(i, 2)) {
+            // An element at a variable index tested against a variable or a small constant: one step.
+            const Draft& right = code[i + 1];
+            step.op = element_test;
+            step.source = right.slot;
+            step.value = right.value;
+            step.jump = static_cast<std::uint32_t>(code[i + 2].value); // old index, moved below
+            taken = 2;
         } else if ((pushes_operand || step.op == Op::LOAD_ELEMENT_AT) && followed(i, 1) &&
                    code[i + 1].op == Op::STORE_NUMBER) {
             step.target = code[i + 1].slot;

@@ -329,8 +329,24 @@ run_COMPLEMENT:
         ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
         DISPATCH();                                                                                                    \
     }
+#define CORVANE_RUN_ELEMENT_JUMP(name, result)                                                                         \
+    run_##name##_EV_JUMP : {                                                                                           \
+        const std::int32_t left =                                                                                      \
+            element_of(SLOT(ip->a), index_in(NUMBER(static_cast<std::uint16_t>(ip->c))));                              \
+        const std::int32_t right = NUMBER(static_cast<std::uint32_t>(ip->c) >> 16);                                    \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                      \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    run_##name##_EK_JUMP : {                                                                                           \
+        const std::int32_t left =                                                                                      \
+            element_of(SLOT(ip->a), index_in(NUMBER(static_cast<std::uint16_t>(ip->c))));                              \
+        const std::int32_t right = ip->c >> 16;                                                                        \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                      \
+        DISPATCH();                                                                                                    \
+    }
 #define CORVANE_RUN_ARITHMETIC(name, result) CORVANE_RUN_PUSH(name, result) CORVANE_RUN_STORE(name, result)
-#define CORVANE_RUN_COMPARISON(name, result) CORVANE_RUN_PUSH(name, result) CORVANE_RUN_JUMP(name, result)
+#define CORVANE_RUN_COMPARISON(name, result)                                                                           \
+    CORVANE_RUN_PUSH(name, result) CORVANE_RUN_JUMP(name, result) CORVANE_RUN_ELEMENT_JUMP(name, result)
 #define CORVANE_RUN_LOGICAL(name, result)                                                                              \
     CORVANE_RUN_PUSH(name, result) CORVANE_RUN_STORE(name, result) CORVANE_RUN_JUMP(name, result)
 #define CORVANE_RUN_OPERATOR(name, token, kind, result) CORVANE_RUN_##kind(name, result)
@@ -345,6 +361,7 @@ run_COMPLEMENT:
 #undef CORVANE_RUN_COMPARISON
 #undef CORVANE_RUN_ARITHMETIC
 #undef CORVANE_RUN_JUMP
+#undef CORVANE_RUN_ELEMENT_JUMP
 #undef CORVANE_RUN_STORE
 #undef CORVANE_RUN_PUSH
 #undef CORVANE_RUN_STORE_K

@@ -108,10 +108,9 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                  "    0  NEXT\n"},
         {"while a[j] > v", "line 9: WHILE a%[j%] > v%\n"
                            "    0  WHILE_ENTER\n"
-                           "    1  LOAD_ELEMENT_AT          a%[]@3 index j%@6\n"
-                           "    2  GREATER_V_JUMP           v%@9 else -> 4\n"
-                           "    3  NEXT_LINE                line 10\n"
-                           "    4  WHILE_LEAVE\n"},
+                           "    1  GREATER_EV_JUMP          a%[]@3 index j%@6, v%@9 else -> 3\n"
+                           "    2  NEXT_LINE                line 10\n"
+                           "    3  WHILE_LEAVE\n"},
         {"j = j - 1", "line 10: LET j%=j% - 1\n"
                       "    0  SUBTRACT_VK_STORE        j%@6, 1 -> j%@6\n"
                       "    1  NEXT_LINE_INTO_WEND      line 11\n"},
@@ -213,7 +212,19 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                                   "    4  NEXT_LINE                line 27\n"
                                                   "    5  COPY_CONSTANT            1 -> y%@2\n"
                                                   "    6  NEXT_LINE                line 27\n"},
-        {"u = u + x", "line 27: LET u%=u% + x%\n"
+        {"if a[x] <= 300 then y = 1", "line 27: IF a%[x%] <= 300 THEN LET y%=1\n"
+                                      "    0  LESS_EQUAL_EK_JUMP       a%[]@3 index x%@1, 300 else -> 3\n"
+                                      "    1  COPY_CONSTANT            1 -> y%@2\n"
+                                      "    2  NEXT_LINE                line 28\n"
+                                      "    3  NEXT_LINE                line 28\n"},
+        // A constant that does not fit half an operand keeps the element read apart.
+        {"if a[x] < 40000 then y = 2", "line 28: IF a%[x%] < 40000 THEN LET y%=2\n"
+                                       "    0  LOAD_ELEMENT_AT          a%[]@3 index x%@1\n"
+                                       "    1  LESS_K_JUMP              40000 else -> 4\n"
+                                       "    2  COPY_CONSTANT            2 -> y%@2\n"
+                                       "    3  NEXT_LINE                line 29\n"
+                                       "    4  NEXT_LINE                line 29\n"},
+        {"u = u + x", "line 29: LET u%=u% + x%\n"
                       "    0  ADD_VV_STORE             u%@15, x%@1 -> u%@15\n"
                       "    1  LAST_LINE_DONE\n"},
     };
