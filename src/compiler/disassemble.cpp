@@ -109,6 +109,11 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         out.append(" -> ");
         element();
         break;
+    case Operands::COPY_INTO_ELEMENT:
+        element();
+        out.append(" -> ");
+        variable(instruction.c);
+        break;
     case Operands::CONVERTED:
         variable(instruction.b);
         if (instruction.c != 0)

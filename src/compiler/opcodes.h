@@ -57,6 +57,7 @@ enum class Operands : std::uint8_t {
     COPY_ELEMENT_AT,   // a, b as ELEMENT_AT; c: the variable written
     STORE_ELEMENT_AT,  // a, b as ELEMENT_AT; c: the variable whose number is stored
     STORE_CONSTANT_AT, // a, b as ELEMENT_AT; c: the constant stored
+    COPY_INTO_ELEMENT, // a, b as ELEMENT_AT: the element read; c: the number array written
     CONVERTED,         // b: the variable stored; c: 1 when an element index lies below the value
     NATIVE_CALL,       // a: the level; b: the function token; c: how many numbers it takes from the stack
     LEVEL,             // a: the level
@@ -207,6 +208,7 @@ inline constexpr int VARIES = -1;
     X(STORE_ELEMENT, VARIABLE, 2, 0, END)              /* pop a value and the index below it into the array */         \
     X(STORE_ELEMENT_AT, STORE_ELEMENT_AT, 0, 0, END)   /* a number variable into the element */                        \
     X(STORE_CONSTANT_AT, STORE_CONSTANT_AT, 0, 0, END) /* the constant into the element */                             \
+    X(STORE_ELEMENT_OF, COPY_INTO_ELEMENT, 1, 0, END)  /* the element read into array c at the index popped */         \
     X(STORE_CONVERTED, CONVERTED, VARIES, 0, END)      /* pop a number, store it with the executor's conversions */    \
     X(STORE_CONVERTED_TEXT, CONVERTED, VARIES, 0, END) /* the level 1 text, stored the same way */                     \
     X(READ_DATA, CONVERTED, VARIES, 0, END) /* "read": the next data item, stored the same way; "Syntax" when none */  \

@@ -747,6 +747,11 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.b = V(draft.index);
             instruction.c = draft.value;
             break;
+        case Operands::COPY_INTO_ELEMENT:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.index);
+            instruction.c = V(draft.target);
+            break;
         case Operands::CONVERTED:
             instruction.b = V(draft.slot);
             instruction.c = draft.value;
@@ -989,6 +994,11 @@ void fuse_statements(std::vector<Draft>& code) {
             step.value = right.value;
             step.jump = static_cast<std::uint32_t>(code[i + 2].value); // old index, moved below
             taken = 2;
+        } else if (step.op == Op::LOAD_ELEMENT_AT && followed(i, 1) && code[i + 1].op == Op::STORE_ELEMENT) {
+            // "a[k] = b[j]": the element goes from one array into the other without the value stack.
+            step.op = Op::STORE_ELEMENT_OF;
+            step.target = code[i + 1].slot;
+            taken = 1;
         } else if ((pushes_operand || step.op == Op::LOAD_ELEMENT_AT) && followed(i, 1) &&
                    code[i + 1].op == Op::STORE_NUMBER) {
             step.target = code[i + 1].slot;

@@ -467,6 +467,11 @@ run_STORE_ELEMENT_AT:
 run_STORE_CONSTANT_AT:
     element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = ip->c;
     NEXT_STEP();
+run_STORE_ELEMENT_OF: {
+    const std::int32_t value = element_of(SLOT(ip->a), index_in(NUMBER(ip->b)));
+    SLOT(ip->c)->numbers[static_cast<std::size_t>(*sp--)] = value;
+    NEXT_STEP();
+}
 run_STORE_CONVERTED: {
     const std::int32_t value = *sp--;
     const auto index = static_cast<std::int16_t>(ip->c != 0 ? *sp-- : 0);

@@ -97,9 +97,8 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                      "    1  NEXT_LINE                line 6\n"},
         {"a[j + 1] = a[j]", "line 6: LET a%[j% + 1]=a%[j%]\n"
                             "    0  CHECK_INDEX_VK           a%[]@3 index j%@6 + 1\n"
-                            "    1  LOAD_ELEMENT_AT          a%[]@3 index j%@6\n"
-                            "    2  STORE_ELEMENT            a%[]@3\n"
-                            "    3  NEXT_LINE                line 7\n"},
+                            "    1  STORE_ELEMENT_OF         a%[]@3 index j%@6 -> a%[]@3\n"
+                            "    2  NEXT_LINE                line 7\n"},
         {"n = sn[sp] * 2", "line 7: LET n%=sn%[sp%] * 2\n"
                            "    0  LOAD_ELEMENT_AT          sn%[]@4 index sp%@8\n"
                            "    1  MULTIPLY_K_STORE         2 -> n%@7\n"

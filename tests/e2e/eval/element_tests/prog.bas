@@ -26,6 +26,11 @@ while a[i] >= 5
   print "wrapped "; a[i]
   a[i] = 0
 wend
+'  an element copied into another array, both indexes brought into range
+dim d[2]
+d[9] = a[1]
+d[-1] = a[65539]
+print d[0]; " "; d[1]; " "; d[2]
 c = 0
 while b[c] > 0
   c = c + 1
