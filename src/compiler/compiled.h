@@ -29,7 +29,7 @@ void forget_compiled();
 // the translated operand expressions, then the steps that hand their values to each statement, in the order the
 // statements run. Lines run one after the other without a return to the run loop.
 struct LineProgram;
-enum class Op : std::uint8_t; // the operations, engine/opcodes.h
+enum class Op : std::uint16_t; // the operations, compiler/opcodes.h
 
 // The line statements the executor carries out for a line program (exec.h).
 // RESTORE is the one that does not end the line.

@@ -246,6 +246,8 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
     if ((op == Op::NEXT_LINE || op == Op::NEXT_LINE_INTO_NEXT || op == Op::NEXT_LINE_INTO_WEND) && line != nullptr &&
         line->next != nullptr)
         out.append("line " + std::to_string(line->next->line_number));
+    else if (is_line_ending_twin(op) && line != nullptr && line->next != nullptr)
+        out.append(", then line " + std::to_string(line->next->line_number));
     // No trailing blanks after an operation without operands.
     if (out.size() == start)
         while (!out.empty() && out.back() == ' ')

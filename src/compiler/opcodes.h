@@ -130,6 +130,15 @@ inline constexpr int VARIES = -1;
     X(GREATER_EQUAL, OP_GREATER_EQUAL, COMPARISON, left >= right ? 1 : 0)                                              \
     X(GREATER, OP_GREATER, COMPARISON, left > right ? 1 : 0)
 
+// A step that often ends its line's program comes with three twins that also end it: _NL goes on as NEXT_LINE,
+// _NN as NEXT_LINE_INTO_NEXT, _NW as NEXT_LINE_INTO_WEND. The twins follow their step in the table, in this
+// order (line_ending_form), so that "x = x + 1" and the way to the next line are one step and one dispatch.
+#define CORVANE_LINE_ENDINGS(X, name, operands, pops, pushes, family)                                                  \
+    X(name, operands, pops, pushes, family)                                                                            \
+    X(name##_NL, operands, pops, pushes, family)                                                                       \
+    X(name##_NN, operands, pops, pushes, family)                                                                       \
+    X(name##_NW, operands, pops, pushes, family)
+
 // The forms of an operator. The plain form takes both operands from the stack; _V and _K take the right one as an
 // operand, a variable or a constant, and the left one from the top; _VV and _VK take the left one as a variable as
 // well and push the result. A _STORE form puts the result into a number variable instead of pushing it, a _JUMP
@@ -144,10 +153,10 @@ inline constexpr int VARIES = -1;
     X(name##_VV, LEFT_V_RIGHT_V, 0, 1, name)                                                                           \
     X(name##_VK, LEFT_V_RIGHT_K, 0, 1, name)
 #define CORVANE_STORE_FORMS(X, name)                                                                                   \
-    X(name##_V_STORE, RIGHT_V_STORE, 1, 0, name)                                                                       \
-    X(name##_K_STORE, RIGHT_K_STORE, 1, 0, name)                                                                       \
-    X(name##_VV_STORE, LEFT_V_RIGHT_V_STORE, 0, 0, name)                                                               \
-    X(name##_VK_STORE, LEFT_V_RIGHT_K_STORE, 0, 0, name)
+    CORVANE_LINE_ENDINGS(X, name##_V_STORE, RIGHT_V_STORE, 1, 0, name)                                                 \
+    CORVANE_LINE_ENDINGS(X, name##_K_STORE, RIGHT_K_STORE, 1, 0, name)                                                 \
+    CORVANE_LINE_ENDINGS(X, name##_VV_STORE, LEFT_V_RIGHT_V_STORE, 0, 0, name)                                         \
+    CORVANE_LINE_ENDINGS(X, name##_VK_STORE, LEFT_V_RIGHT_K_STORE, 0, 0, name)
 #define CORVANE_JUMP_FORMS(X, name)                                                                                    \
     X(name##_V_JUMP, RIGHT_V_JUMP, 1, 0, name)                                                                         \
     X(name##_K_JUMP, RIGHT_K_JUMP, 1, 0, name)                                                                         \
@@ -167,8 +176,8 @@ inline constexpr int VARIES = -1;
 #define CORVANE_DIVISOR_FORMS(X)                                                                                       \
     X(MOD_BY_CONSTANT_K, RIGHT_D, 1, 1, MOD)                                                                           \
     X(MOD_BY_CONSTANT_VK, LEFT_V_RIGHT_D, 0, 1, MOD)                                                                   \
-    X(MOD_BY_CONSTANT_K_STORE, RIGHT_D_STORE, 1, 0, MOD)                                                               \
-    X(MOD_BY_CONSTANT_VK_STORE, LEFT_V_RIGHT_D_STORE, 0, 0, MOD)
+    CORVANE_LINE_ENDINGS(X, MOD_BY_CONSTANT_K_STORE, RIGHT_D_STORE, 1, 0, MOD)                                         \
+    CORVANE_LINE_ENDINGS(X, MOD_BY_CONSTANT_VK_STORE, LEFT_V_RIGHT_D_STORE, 0, 0, MOD)
 
 // Every operation: X(name, operands, pops, pushes, operator), the pops and pushes counted in numbers on the value
 // stack; `operator` is the plain operator of an operator form, END for every other operation. String operations
@@ -177,11 +186,14 @@ inline constexpr int VARIES = -1;
 #define CORVANE_OPCODES(X)                                                                                             \
     X(CONST, CONSTANT, 0, 1, END)                  /* push the constant */                                             \
     X(LOAD, VARIABLE, 0, 1, END)                   /* push the number variable */                                      \
-    X(COPY, COPY, 0, 0, END)                       /* one number variable into another */                              \
-    X(COPY_CONSTANT, COPY_CONSTANT, 0, 0, END)     /* the constant into the number variable */                         \
+    /* one number variable into another */                                                                             \
+    CORVANE_LINE_ENDINGS(X, COPY, COPY, 0, 0, END)                                                                     \
+    /* the constant into the number variable */                                                                        \
+    CORVANE_LINE_ENDINGS(X, COPY_CONSTANT, COPY_CONSTANT, 0, 0, END)                                                   \
     X(LOAD_ELEMENT, VARIABLE, 1, 1, END)           /* pop an index, push that element */                               \
     X(LOAD_ELEMENT_AT, ELEMENT_AT, 0, 1, END)      /* push the element indexed by the index variable */                \
-    X(COPY_ELEMENT_AT, COPY_ELEMENT_AT, 0, 0, END) /* the same element into a number variable */                       \
+    /* the same element into a number variable */                                                                      \
+    CORVANE_LINE_ENDINGS(X, COPY_ELEMENT_AT, COPY_ELEMENT_AT, 0, 0, END)                                               \
     X(NEGATE, NONE, 1, 1, END)                                                                                         \
     X(NOT, NONE, 1, 1, END)                                                                                            \
     X(COMPLEMENT, NONE, 1, 1, END)                                                                                     \
@@ -206,9 +218,12 @@ inline constexpr int VARIES = -1;
     X(CHECK_INDEX_VK, OFFSET_INDEX, 0, 1, END)         /* push variable + constant as a checked index of the array */  \
     X(STORE_NUMBER, STORE, 1, 0, END)                  /* pop into the number variable */                              \
     X(STORE_ELEMENT, VARIABLE, 2, 0, END)              /* pop a value and the index below it into the array */         \
-    X(STORE_ELEMENT_AT, STORE_ELEMENT_AT, 0, 0, END)   /* a number variable into the element */                        \
-    X(STORE_CONSTANT_AT, STORE_CONSTANT_AT, 0, 0, END) /* the constant into the element */                             \
-    X(STORE_ELEMENT_OF, COPY_INTO_ELEMENT, 1, 0, END)  /* the element read into array c at the index popped */         \
+    /* a number variable into the element */                                                                           \
+    CORVANE_LINE_ENDINGS(X, STORE_ELEMENT_AT, STORE_ELEMENT_AT, 0, 0, END)                                             \
+    /* the constant into the element */                                                                                \
+    CORVANE_LINE_ENDINGS(X, STORE_CONSTANT_AT, STORE_CONSTANT_AT, 0, 0, END)                                           \
+    /* the element read into array c at the index popped */                                                            \
+    CORVANE_LINE_ENDINGS(X, STORE_ELEMENT_OF, COPY_INTO_ELEMENT, 1, 0, END)                                            \
     X(STORE_CONVERTED, CONVERTED, VARIES, 0, END)      /* pop a number, store it with the executor's conversions */    \
     X(STORE_CONVERTED_TEXT, CONVERTED, VARIES, 0, END) /* the level 1 text, stored the same way */                     \
     X(READ_DATA, CONVERTED, VARIES, 0, END) /* "read": the next data item, stored the same way; "Syntax" when none */  \
@@ -277,7 +292,7 @@ inline constexpr int VARIES = -1;
     CORVANE_COMPARISON_FORMS(X, GREATER)                                                                               \
     CORVANE_DIVISOR_FORMS(X)
 
-enum class Op : std::uint8_t {
+enum class Op : std::uint16_t {
 #define CORVANE_OP_ENUM(name, operands, pops, pushes, family) name,
     CORVANE_OPCODES(CORVANE_OP_ENUM)
 #undef CORVANE_OP_ENUM
@@ -313,6 +328,45 @@ inline constexpr auto OPERATOR_FORMS = [] {
             static_cast<Op>(i);
     return forms;
 }();
+
+// Whether `op` is a step with line-ending twins (CORVANE_LINE_ENDINGS): the next three rows carry its name and a
+// twin's suffix.
+constexpr bool has_line_endings(Op op) {
+    const std::size_t i = static_cast<std::size_t>(op);
+    if (i + 3 >= OP_COUNT)
+        return false;
+    const char* name = OP_INFO[i].name;
+    const char* twin = OP_INFO[i + 1].name;
+    while (*name != 0 && *name == *twin)
+        ++name, ++twin;
+    return *name == 0 && twin[0] == '_' && twin[1] == 'N' && twin[2] == 'L' && twin[3] == 0;
+}
+// The twin of `op` that ends the line the way `ending` (NEXT_LINE, NEXT_LINE_INTO_NEXT or NEXT_LINE_INTO_WEND)
+// does, or END when it has none.
+constexpr Op line_ending_form(Op op, Op ending) {
+    if (!has_line_endings(op))
+        return Op::END;
+    const auto i = static_cast<std::size_t>(op);
+    switch (ending) {
+    case Op::NEXT_LINE: return static_cast<Op>(i + 1);
+    case Op::NEXT_LINE_INTO_NEXT: return static_cast<Op>(i + 2);
+    case Op::NEXT_LINE_INTO_WEND: return static_cast<Op>(i + 3);
+    default: return Op::END;
+    }
+}
+// Whether `op` is one of the twins: it ends its line.
+constexpr bool is_line_ending_twin(Op op) {
+    const auto i = static_cast<std::size_t>(op);
+    for (std::size_t k = 1; k <= 3 && k <= i; ++k)
+        if (has_line_endings(static_cast<Op>(i - k)))
+            return true;
+    return false;
+}
+static_assert(line_ending_form(Op::ADD_VK_STORE, Op::NEXT_LINE_INTO_NEXT) == Op::ADD_VK_STORE_NN);
+static_assert(is_line_ending_twin(Op::COPY_NW) && !is_line_ending_twin(Op::COPY_CONSTANT));
+static_assert(line_ending_form(Op::STORE_ELEMENT_OF, Op::NEXT_LINE_INTO_WEND) == Op::STORE_ELEMENT_OF_NW);
+static_assert(line_ending_form(Op::ADD_VK, Op::NEXT_LINE) == Op::END);
+static_assert(line_ending_form(Op::ADD_VK_STORE_NL, Op::NEXT_LINE) == Op::END);
 
 // The form of operator `family` whose operands have `format`, or END when the operator has no such form.
 constexpr Op operator_op(Op family, Operands format) {

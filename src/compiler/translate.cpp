@@ -43,6 +43,7 @@ struct Draft {
     std::uint32_t jump = 0;      // where a test goes on when its result is 0
     std::uint8_t argument = 0;   // which text argument of its call a string argument step fills (0 or 1)
     std::uint16_t given = 0;     // the arguments given to a console statement, one bit each
+    Op ending = Op::END;         // how the line goes on after this step, when the step ends it (a twin's way)
 };
 
 // The operand formats of an operator form that pushes its result, and of the form that stores it instead or
@@ -92,6 +93,7 @@ constexpr bool is_jump_format(Operands format) {
 }
 
 void fuse_statements(std::vector<Draft>& code);
+void fuse_line_endings(std::vector<Draft>& code);
 // The finished instructions of `code`, their positions as offsets from `text`.
 void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vector<Instruction>& out);
 } // namespace
@@ -704,6 +706,8 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             if (by_constant != Operands::NONE)
                 op = operator_op(Op::MOD, by_constant);
         }
+        if (draft.ending != Op::END)
+            op = line_ending_form(op, draft.ending);
         Instruction instruction;
         instruction.run = addresses[static_cast<std::size_t>(op)];
         // A jump's target counts from the jump itself (always forward), so the runner needs no start of the line.
@@ -1034,6 +1038,43 @@ void fuse_statements(std::vector<Draft>& code) {
     }
     code.swap(fused); // the old buffer stays here for the next line
 }
+
+// Folds the way on to the next line into the step before it where that step has line-ending twins and nothing
+// jumps to the way on itself: "x = x + 1" and NEXT_LINE become ADD_VK_STORE_NL. Jump targets move along.
+void fuse_line_endings(std::vector<Draft>& code) {
+    static std::vector<bool> targeted;
+    static std::vector<std::uint32_t> moved;
+    targeted.assign(code.size() + 1, false);
+    for (const Draft& instruction : code) {
+        if (instruction.op == Op::JUMP_IF_FALSE)
+            targeted[static_cast<std::size_t>(instruction.value)] = true;
+        else if (is_fused_jump(instruction.op))
+            targeted[instruction.jump] = true;
+    }
+    moved.assign(code.size() + 1, 0);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        moved[i] = static_cast<std::uint32_t>(kept);
+        Draft step = code[i];
+        if (i + 1 < code.size() && !targeted[i + 1] && has_line_endings(step.op) &&
+            line_ending_form(step.op, code[i + 1].op) != Op::END) {
+            step.ending = code[i + 1].op;
+            moved[i + 1] = static_cast<std::uint32_t>(kept);
+            code[kept++] = step;
+            ++i;
+            continue;
+        }
+        code[kept++] = step;
+    }
+    moved[code.size()] = static_cast<std::uint32_t>(kept);
+    code.resize(kept);
+    for (Draft& instruction : code) {
+        if (instruction.op == Op::JUMP_IF_FALSE)
+            instruction.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(instruction.value)]);
+        else if (is_fused_jump(instruction.op))
+            instruction.jump = moved[instruction.jump];
+    }
+}
 } // namespace
 
 
@@ -1174,6 +1215,7 @@ const LineProgram* LineProgramBuilder::finish(const program::ProgramLine* line) 
         if (draft.op == Op::NEXT_LINE)
             draft.op = into;
     fuse_statements(parts_->code);
+    fuse_line_endings(parts_->code);
     static std::vector<Instruction> code; // kept from line to line, as the drafts are
     encode(parts_->code, line->token_string(), code);
     void* block = program_blocks.take(sizeof(LineProgram) + code.size() * sizeof(Instruction),

@@ -183,16 +183,14 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
     // the condition runs at once.
 #define INTO_WHILE_CONDITION(ENTERED)                                                                                  \
     do {                                                                                                               \
-        if (!runtime::while_stack.empty()) {                                                                           \
-            next = runtime::while_stack.top();                                                                         \
-            const auto* first = static_cast<const Instruction*>(next->plan);                                           \
-            if (first->run == &&run_WHILE_ENTER) {                                                                     \
-                here = next;                                                                                           \
-                ENTERED(next);                                                                                         \
-                ip = first + 1;                                                                                        \
-                sp = stack;                                                                                            \
-                DISPATCH();                                                                                            \
-            }                                                                                                          \
+        const program::ProgramLine* top = runtime::while_stack.top(); /* a line with no program when empty */          \
+        const auto* first = static_cast<const Instruction*>(top->plan);                                                \
+        if (first->run == &&run_WHILE_ENTER) {                                                                         \
+            next = here = top;                                                                                         \
+            ENTERED(next);                                                                                             \
+            ip = first + 1;                                                                                            \
+            sp = stack;                                                                                                \
+            DISPATCH();                                                                                                \
         }                                                                                                              \
     } while (false)
 #define WEND_STEP()                                                                                                    \
@@ -206,6 +204,59 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
         ++ip;                                                                                                          \
         DISPATCH();                                                                                                    \
     } while (false)
+    // The usual way from line to line.
+#define INTO_NEXT_LINE()                                                                                               \
+    do {                                                                                                               \
+        next = here->next;                                                                                             \
+        ENTER_LINE(LINE_SERVICE);                                                                                      \
+    } while (false)
+    // The line after this one is a "next" line: its loop step runs here. While no break and no connection asks
+    // for the service, the step of a loop that goes on passes through the "next" line without making it the
+    // current line: nothing there can fail or be seen, and the line the loop goes back to is entered as always.
+    // Every other case enters the "next" line in full first.
+#define INTO_NEXT_STATEMENT()                                                                                          \
+    do {                                                                                                               \
+        if (!SERVICE_WANTED()) [[likely]] {                                                                            \
+            runtime::ForEntry& entry = runtime::for_stack.top();                                                       \
+            if (exec::for_loop_goes_on(entry, entry.cell)) [[likely]] {                                                \
+                next = entry.resume;                                                                                   \
+                ENTER_LINE(LINE_TESTED);                                                                               \
+            }                                                                                                          \
+        }                                                                                                              \
+        here = here->next;                                                                                             \
+        LINE_SERVICE(here);                                                                                            \
+        next = exec::next_for_loop(here);                                                                              \
+        ENTER_CHOSEN_LINE();                                                                                           \
+    } while (false)
+    // As for "next": while nothing asks for the service, the way back into a while line that starts with its
+    // "while" passes through the "wend" line with one service test, and the condition runs at once.
+#define INTO_WEND_STATEMENT()                                                                                          \
+    do {                                                                                                               \
+        if (!SERVICE_WANTED()) [[likely]]                                                                              \
+            INTO_WHILE_CONDITION(LINE_TESTED);                                                                         \
+        here = here->next;                                                                                             \
+        LINE_SERVICE(here);                                                                                            \
+        WEND_STEP();                                                                                                   \
+    } while (false)
+    // A step with line-ending twins (CORVANE_LINE_ENDINGS): the step alone, then the step and each way on to the
+    // next line.
+#define CORVANE_RUN_ENDINGS(label, ...)                                                                                \
+    run_##label : {                                                                                                    \
+        __VA_ARGS__;                                                                                                   \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##label##_NL : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        INTO_NEXT_LINE();                                                                                              \
+    }                                                                                                                  \
+    run_##label##_NN : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        INTO_NEXT_STATEMENT();                                                                                         \
+    }                                                                                                                  \
+    run_##label##_NW : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        INTO_WEND_STATEMENT();                                                                                         \
+    }
     if (code == nullptr) {
         set_operation_addresses(LABELS);
         return 0;
@@ -218,18 +269,12 @@ run_CONST:
 run_LOAD:
     *++sp = NUMBER(ip->a);
     NEXT_STEP();
-run_COPY:
-    NUMBER(ip->b) = NUMBER(ip->a);
-    NEXT_STEP();
-run_COPY_CONSTANT:
-    NUMBER(ip->b) = ip->c;
-    NEXT_STEP();
+    CORVANE_RUN_ENDINGS(COPY, NUMBER(ip->b) = NUMBER(ip->a))
+    CORVANE_RUN_ENDINGS(COPY_CONSTANT, NUMBER(ip->b) = ip->c)
 run_LOAD_ELEMENT_AT:
     *++sp = element_of(SLOT(ip->a), index_in(NUMBER(ip->b)));
     NEXT_STEP();
-run_COPY_ELEMENT_AT:
-    NUMBER(ip->c) = element_of(SLOT(ip->a), index_in(NUMBER(ip->b)));
-    NEXT_STEP();
+    CORVANE_RUN_ENDINGS(COPY_ELEMENT_AT, NUMBER(ip->c) = element_of(SLOT(ip->a), index_in(NUMBER(ip->b))))
 run_LOAD_ELEMENT:
     *sp = element_of(SLOT(ip->a), index_of(*sp));
     NEXT_STEP();
@@ -258,18 +303,10 @@ run_COMPLEMENT:
         NEXT_STEP();                                                                                                   \
     }
 #define CORVANE_RUN_STORE_K(name, result, constant)                                                                    \
-    run_##name##_K_STORE : {                                                                                           \
-        const std::int32_t left = *sp--;                                                                        \
-        [[maybe_unused]] const std::int32_t right = constant;                                                          \
-        NUMBER(ip->b) = result;                                                                                        \
-        NEXT_STEP();                                                                                                   \
-    }                                                                                                                  \
-    run_##name##_VK_STORE : {                                                                                          \
-        const std::int32_t left = NUMBER(ip->a);                                                                       \
-        [[maybe_unused]] const std::int32_t right = constant;                                                          \
-        NUMBER(ip->b) = result;                                                                                        \
-        NEXT_STEP();                                                                                                   \
-    }
+    CORVANE_RUN_ENDINGS(name##_K_STORE, const std::int32_t left = *sp--;                                               \
+                        [[maybe_unused]] const std::int32_t right = constant; NUMBER(ip->b) = result)                  \
+    CORVANE_RUN_ENDINGS(name##_VK_STORE, const std::int32_t left = NUMBER(ip->a);                                      \
+                        [[maybe_unused]] const std::int32_t right = constant; NUMBER(ip->b) = result)
 #define CORVANE_RUN_PUSH(name, result)                                                                                 \
     run_##name : {                                                                                                     \
         const std::int32_t left = sp[-1];                                                                      \
@@ -291,18 +328,10 @@ run_COMPLEMENT:
     }                                                                                                                  \
     CORVANE_RUN_PUSH_K(name, result, ip->c)
 #define CORVANE_RUN_STORE(name, result)                                                                                \
-    run_##name##_V_STORE : {                                                                                           \
-        const std::int32_t left = *sp--;                                                                        \
-        const std::int32_t right = NUMBER(ip->c);                                                                      \
-        NUMBER(ip->b) = result;                                                                                        \
-        NEXT_STEP();                                                                                                   \
-    }                                                                                                                  \
-    run_##name##_VV_STORE : {                                                                                          \
-        const std::int32_t left = NUMBER(ip->a);                                                                       \
-        const std::int32_t right = NUMBER(ip->c);                                                                      \
-        NUMBER(ip->b) = result;                                                                                        \
-        NEXT_STEP();                                                                                                   \
-    }                                                                                                                  \
+    CORVANE_RUN_ENDINGS(name##_V_STORE, const std::int32_t left = *sp--; const std::int32_t right = NUMBER(ip->c);     \
+                        NUMBER(ip->b) = result)                                                                        \
+    CORVANE_RUN_ENDINGS(name##_VV_STORE, const std::int32_t left = NUMBER(ip->a);                                      \
+                        const std::int32_t right = NUMBER(ip->c); NUMBER(ip->b) = result)                              \
     CORVANE_RUN_STORE_K(name, result, ip->c)
 #define CORVANE_RUN_JUMP(name, result)                                                                                 \
     run_##name##_V_JUMP : {                                                                                            \
@@ -461,17 +490,10 @@ run_STORE_ELEMENT:
     SLOT(ip->a)->numbers[static_cast<std::size_t>(sp[-1])] = *sp;
     sp -= 2;
     NEXT_STEP();
-run_STORE_ELEMENT_AT:
-    element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = NUMBER(ip->c);
-    NEXT_STEP();
-run_STORE_CONSTANT_AT:
-    element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = ip->c;
-    NEXT_STEP();
-run_STORE_ELEMENT_OF: {
-    const std::int32_t value = element_of(SLOT(ip->a), index_in(NUMBER(ip->b)));
-    SLOT(ip->c)->numbers[static_cast<std::size_t>(*sp--)] = value;
-    NEXT_STEP();
-}
+    CORVANE_RUN_ENDINGS(STORE_ELEMENT_AT, element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = NUMBER(ip->c))
+    CORVANE_RUN_ENDINGS(STORE_CONSTANT_AT, element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = ip->c)
+    CORVANE_RUN_ENDINGS(STORE_ELEMENT_OF, const std::int32_t value = element_of(SLOT(ip->a), index_in(NUMBER(ip->b)));
+                        SLOT(ip->c)->numbers[static_cast<std::size_t>(*sp--)] = value)
 run_STORE_CONVERTED: {
     const std::int32_t value = *sp--;
     const auto index = static_cast<std::int16_t>(ip->c != 0 ? *sp-- : 0);
@@ -621,9 +643,7 @@ run_BLOCK_IF:
     next = exec::after_block_if(here, *sp-- != 0);
     ENTER_CHOSEN_LINE();
 run_NEXT_LINE:
-    // The usual way from line to line.
-    next = here->next;
-    ENTER_LINE(LINE_SERVICE);
+    INTO_NEXT_LINE();
 run_RAISE:
     report_error(static_cast<ErrorCode>(ip->a));
 run_LAST_LINE_DONE:
@@ -632,31 +652,10 @@ run_LAST_LINE_DONE:
 run_PLAN_LINE:
     ip = first_step(here);
     DISPATCH();
-run_NEXT_LINE_INTO_NEXT: {
-    // The line after this one is a "next" line: its loop step runs here. While no break and no connection asks
-    // for the service, the step of a loop that goes on passes through the "next" line without making it the
-    // current line: nothing there can fail or be seen, and the line the loop goes back to is entered as always.
-    // Every other case enters the "next" line in full first.
-    if (!SERVICE_WANTED()) [[likely]] {
-        runtime::ForEntry& entry = runtime::for_stack.top();
-        if (exec::for_loop_goes_on(entry, entry.cell)) [[likely]] {
-            next = entry.resume;
-            ENTER_LINE(LINE_TESTED);
-        }
-    }
-    here = here->next;
-    LINE_SERVICE(here);
-    next = exec::next_for_loop(here);
-    ENTER_CHOSEN_LINE();
-}
+run_NEXT_LINE_INTO_NEXT:
+    INTO_NEXT_STATEMENT();
 run_NEXT_LINE_INTO_WEND:
-    // As for "next": while nothing asks for the service, the way back into a while line that starts with its
-    // "while" passes through the "wend" line with one service test, and the condition runs at once.
-    here = here->next;
-    if (!SERVICE_WANTED()) [[likely]]
-        INTO_WHILE_CONDITION(LINE_TESTED);
-    LINE_SERVICE(here);
-    WEND_STEP();
+    INTO_WEND_STATEMENT();
 run_END_TEXT: {
     const LevelTexts& texts = level_texts[1];
     std::memcpy(machine::state.string_result, texts.accumulated, texts.accumulated_length);
@@ -668,6 +667,10 @@ run_END_TEXT: {
 run_END:
     machine::state.result_is_string = false;
     return *sp;
+#undef CORVANE_RUN_ENDINGS
+#undef INTO_WEND_STATEMENT
+#undef INTO_NEXT_STATEMENT
+#undef INTO_NEXT_LINE
 #undef WEND_STEP
 #undef ENTER_LINE
 #undef INTO_WHILE_CONDITION

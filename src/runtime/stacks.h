@@ -79,6 +79,8 @@ inline bool is_element_loop(const ForEntry& entry) {
 // The "for" loops in progress.
 extern ControlStack<ForEntry> for_stack;
 // The "while" lines of the loops in progress.
+// Its entry 0 (the empty stack) is a line that is no program's: its plan starts with no operation, so the run
+// loop's look at the top line's first step needs no test for the empty stack.
 extern ControlStack<const program::ProgramLine*> while_stack;
 // For each "repeat" in progress, the line after it: where each further pass starts.
 extern ControlStack<const program::ProgramLine*> repeat_stack;

@@ -72,14 +72,11 @@ class DisassembleTest : public ::testing::Test {
 TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
     const DumpCase rows[] = {
         {"x = x + 1", "line 1: LET x%=x% + 1\n"
-                      "    0  ADD_VK_STORE             x%@1, 1 -> x%@1\n"
-                      "    1  NEXT_LINE                line 2\n"},
+                      "    0  ADD_VK_STORE_NL          x%@1, 1 -> x%@1, then line 2\n"},
         {"if x > 8 then y = y + 1 else y = 0", "line 2: IF x% > 8 THEN LET y%=y% + 1 ELSE LET y%=0\n"
-                                               "    0  GREATER_VK_JUMP          x%@1, 8 else -> 3\n"
-                                               "    1  ADD_VK_STORE             y%@2, 1 -> y%@2\n"
-                                               "    2  NEXT_LINE                line 3\n"
-                                               "    3  COPY_CONSTANT            0 -> y%@2\n"
-                                               "    4  NEXT_LINE                line 3\n"},
+                                               "    0  GREATER_VK_JUMP          x%@1, 8 else -> 2\n"
+                                               "    1  ADD_VK_STORE_NL          y%@2, 1 -> y%@2, then line 3\n"
+                                               "    2  COPY_CONSTANT_NL         0 -> y%@2, then line 3\n"},
         {"dim a[10], sn[20]", "line 3: DIM a%[10],sn%[20]\n"
                               "    0  CONST                    10\n"
                               "    1  DIM                      a%[]@3\n"
@@ -93,16 +90,13 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                    "    5  CONST                    2\n"
                                    "    6  FOR                      i%@5 with step\n"},
         {"a[i] = 0", "line 5: LET a%[i%]=0\n"
-                     "    0  STORE_CONSTANT_AT        0 -> a%[]@3 index i%@5\n"
-                     "    1  NEXT_LINE                line 6\n"},
+                     "    0  STORE_CONSTANT_AT_NL     0 -> a%[]@3 index i%@5, then line 6\n"},
         {"a[j + 1] = a[j]", "line 6: LET a%[j% + 1]=a%[j%]\n"
                             "    0  CHECK_INDEX_VK           a%[]@3 index j%@6 + 1\n"
-                            "    1  STORE_ELEMENT_OF         a%[]@3 index j%@6 -> a%[]@3\n"
-                            "    2  NEXT_LINE                line 7\n"},
+                            "    1  STORE_ELEMENT_OF_NL      a%[]@3 index j%@6 -> a%[]@3, then line 7\n"},
         {"n = sn[sp] * 2", "line 7: LET n%=sn%[sp%] * 2\n"
                            "    0  LOAD_ELEMENT_AT          sn%[]@4 index sp%@8\n"
-                           "    1  MULTIPLY_K_STORE         2 -> n%@7\n"
-                           "    2  NEXT_LINE_INTO_NEXT      line 8\n"},
+                           "    1  MULTIPLY_K_STORE_NN      2 -> n%@7, then line 8\n"},
         {"next", "line 8: NEXT \n"
                  "    0  NEXT\n"},
         {"while a[j] > v", "line 9: WHILE a%[j%] > v%\n"
@@ -111,14 +105,12 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                            "    2  NEXT_LINE                line 10\n"
                            "    3  WHILE_LEAVE\n"},
         {"j = j - 1", "line 10: LET j%=j% - 1\n"
-                      "    0  SUBTRACT_VK_STORE        j%@6, 1 -> j%@6\n"
-                      "    1  NEXT_LINE_INTO_WEND      line 11\n"},
+                      "    0  SUBTRACT_VK_STORE_NW     j%@6, 1 -> j%@6, then line 11\n"},
         {"wend", "line 11: WEND \n"
                  "    0  WEND\n"},
         {"t = (i * j) mod 17", "line 12: LET t%=(i% * j%) MOD 17\n"
                                "    0  MULTIPLY_VV              i%@5, j%@6\n"
-                               "    1  MOD_BY_CONSTANT_K_STORE  17 -> t%@10\n"
-                               "    2  NEXT_LINE                line 13\n"},
+                               "    1  MOD_BY_CONSTANT_K_STORE_NL 17 -> t%@10, then line 13\n"},
         {"s$ = s$ + chr$(97 + i)", "line 13: LET s$=s$ + CHR$( 97 + i%)\n"
                                    "    0  CONST                    97\n"
                                    "    1  ADD_V                    i%@5\n"
@@ -153,8 +145,7 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
         {"e = available(1) + x", "line 17: LET e%= AVAILABLE( 1) + x%\n"
                                  "    0  CONST                    1\n"
                                  "    1  CALL_NATIVE              available( level 1 numbers 1\n"
-                                 "    2  ADD_V_STORE              x%@1 -> e%@14\n"
-                                 "    3  NEXT_LINE                line 18\n"},
+                                 "    2  ADD_V_STORE_NL           x%@1 -> e%@14, then line 18\n"},
         {"done: gosub done", "line 18: DONE: GOSUB done\n"
                              "    0  GOSUB                    at 8\n"},
         {"print x; s$, \"!\"", "line 19: PRINT x%;s$,\"!\"\n"
@@ -209,20 +200,17 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                                   "    2  PRINT_TEXT               ';'\n"
                                                   "    3  PRINT                    ';'\n"
                                                   "    4  NEXT_LINE                line 27\n"
-                                                  "    5  COPY_CONSTANT            1 -> y%@2\n"
-                                                  "    6  NEXT_LINE                line 27\n"},
+                                                  "    5  COPY_CONSTANT_NL         1 -> y%@2, then line 27\n"},
         {"if a[x] <= 300 then y = 1", "line 27: IF a%[x%] <= 300 THEN LET y%=1\n"
-                                      "    0  LESS_EQUAL_EK_JUMP       a%[]@3 index x%@1, 300 else -> 3\n"
-                                      "    1  COPY_CONSTANT            1 -> y%@2\n"
-                                      "    2  NEXT_LINE                line 28\n"
-                                      "    3  NEXT_LINE                line 28\n"},
+                                      "    0  LESS_EQUAL_EK_JUMP       a%[]@3 index x%@1, 300 else -> 2\n"
+                                      "    1  COPY_CONSTANT_NL         1 -> y%@2, then line 28\n"
+                                      "    2  NEXT_LINE                line 28\n"},
         // A constant that does not fit half an operand keeps the element read apart.
         {"if a[x] < 40000 then y = 2", "line 28: IF a%[x%] < 40000 THEN LET y%=2\n"
                                        "    0  LOAD_ELEMENT_AT          a%[]@3 index x%@1\n"
-                                       "    1  LESS_K_JUMP              40000 else -> 4\n"
-                                       "    2  COPY_CONSTANT            2 -> y%@2\n"
-                                       "    3  NEXT_LINE                line 29\n"
-                                       "    4  NEXT_LINE                line 29\n"},
+                                       "    1  LESS_K_JUMP              40000 else -> 3\n"
+                                       "    2  COPY_CONSTANT_NL         2 -> y%@2, then line 29\n"
+                                       "    3  NEXT_LINE                line 29\n"},
         {"u = u + x", "line 29: LET u%=u% + x%\n"
                       "    0  ADD_VV_STORE             u%@15, x%@1 -> u%@15\n"
                       "    1  LAST_LINE_DONE\n"},
