@@ -26,7 +26,7 @@ void execute_program();
 // statements in full (errors, array loop variables, searches), then the inline steps.
 const program::ProgramLine* execute_next(const program::ProgramLine* line);
 const program::ProgramLine* execute_wend();
-void push_while(const program::ProgramLine* line);
+void push_while(const program::ProgramLine* line, const void* condition);
 const program::ProgramLine* leave_while(const program::ProgramLine* line);
 
 // "next" on line `line`: the test comes first, its direction from start and limit (never from the sign of
@@ -49,13 +49,14 @@ const program::ProgramLine* leave_while(const program::ProgramLine* line);
 [[gnu::always_inline]] inline const program::ProgramLine* wend_loop() {
     if (runtime::while_stack.empty())
         return execute_wend(); // reports "Loop"
-    return runtime::while_stack.pop();
+    return runtime::while_stack.pop().line;
 }
 // The two halves of "while": the line onto its stack (unless it is on top already), then the condition's
 // decision, which returns the line to run next.
-[[gnu::always_inline]] inline void enter_while_loop(const program::ProgramLine* line) {
-    if (runtime::while_stack.empty() || runtime::while_stack.top() != line)
-        push_while(line);
+// `condition` is where the machine may run the condition again when "wend" comes back, or null.
+[[gnu::always_inline]] inline void enter_while_loop(const program::ProgramLine* line, const void* condition) {
+    if (runtime::while_stack.empty() || runtime::while_stack.top().line != line)
+        push_while(line, condition);
 }
 [[gnu::always_inline]] inline const program::ProgramLine* decide_while_loop(const program::ProgramLine* line, bool holds) {
     return holds ? line->next : leave_while(line);

@@ -106,8 +106,8 @@ const ProgramLine* execute_next(const ProgramLine* line) {
     return line->next;
 }
 
-void push_while(const ProgramLine* line) {
-    while_stack.push(line);
+void push_while(const ProgramLine* line, const void* condition) {
+    while_stack.push({line, condition});
 }
 const ProgramLine* leave_while(const ProgramLine* line) {
     LineRecord& cache = record_of(line);
@@ -122,7 +122,7 @@ const ProgramLine* leave_while(const ProgramLine* line) {
 const ProgramLine* execute_wend() {
     if (while_stack.empty())
         raise(ErrorCode::LOOP);
-    return while_stack.pop(); // the while line runs again and pushes itself again
+    return while_stack.pop().line; // the while line runs again and pushes itself again
 }
 
 const ProgramLine* execute_repeat(const ProgramLine* line) {

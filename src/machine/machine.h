@@ -10,6 +10,7 @@
 // The Machine has static storage: the runner reaches its fields at fixed addresses, with no pointer carried
 // through every step, and its large text buffers lie in zeroed memory that costs nothing until a level is used.
 #pragma once
+#include "compiler/opcodes.h"
 #include "compiler/rules.h"
 #include "program/line_store.h"
 #include "runtime/data.h"
@@ -77,6 +78,9 @@ struct Machine {
     std::array<LevelTexts, eval::MAX_NESTING_DEPTH + 2> level_texts;
     std::array<std::string_view, (eval::MAX_NESTING_DEPTH + 2) * 2> argument_texts;
     std::string_view string_right;
+    // The runner's value stack. Its first entry is never a value: the stack is empty when the top is there. A
+    // fixed place, so that emptying it at every line costs one address and no register (runs never nest).
+    std::int32_t value_stack[eval::VALUE_STACK_SIZE + 2];
 
     // The text of "print", "print#", "vwrite" and "send", built item by item; the text a statement keeps between
     // its steps (the name "open" opens, the host "connect" reaches), in a fixed buffer; the line "input" reads.

@@ -132,7 +132,7 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
         CORVANE_OPCODES(CORVANE_OP_LABEL)
 #undef CORVANE_OP_LABEL
     };
-    std::int32_t stack[VALUE_STACK_SIZE + 2];
+    std::int32_t* const stack = machine::state.value_stack;
     std::int32_t* sp = stack; // the top value; stack[0] is never one, so sp == stack when the stack is empty
     std::string_view& right = machine::state.string_right;
     const Instruction* ip = code;
@@ -183,12 +183,11 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
     // the condition runs at once.
 #define INTO_WHILE_CONDITION(ENTERED)                                                                                  \
     do {                                                                                                               \
-        const program::ProgramLine* top = runtime::while_stack.top(); /* a line with no program when empty */          \
-        const auto* first = static_cast<const Instruction*>(top->plan);                                                \
-        if (first->run == &&run_WHILE_ENTER) {                                                                         \
-            next = here = top;                                                                                         \
+        const runtime::WhileEntry& top = runtime::while_stack.top(); /* no condition when empty */                     \
+        if (top.condition != nullptr) {                                                                                \
+            next = here = top.line;                                                                                    \
             ENTERED(next);                                                                                             \
-            ip = first + 1;                                                                                            \
+            ip = static_cast<const Instruction*>(top.condition);                                                       \
             sp = stack;                                                                                                \
             DISPATCH();                                                                                                \
         }                                                                                                              \
@@ -525,7 +524,8 @@ run_NEXT:
 run_WEND:
     WEND_STEP();
 run_WHILE_ENTER:
-    exec::enter_while_loop(here);
+    // A line that starts with its "while" can have its condition run again at once (INTO_WHILE_CONDITION).
+    exec::enter_while_loop(here, ip == here->plan ? ip + 1 : nullptr);
     NEXT_STEP(); // the condition follows in the same line
 run_WHILE_LEAVE:
     next = exec::leave_while(here);

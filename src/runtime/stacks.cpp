@@ -4,14 +4,7 @@
 namespace corvane::runtime {
 
 ControlStack<ForEntry> for_stack;
-ControlStack<const program::ProgramLine*> while_stack;
-
-namespace {
-// What the while stack's entry 0 points to: a line whose plan reads as one instruction with no operation.
-const void* const NO_PLAN[4] = {};
-const program::ProgramLine NO_WHILE_LINE{nullptr, NO_PLAN};
-const bool while_stack_ready = (while_stack.entries[0] = &NO_WHILE_LINE, true);
-} // namespace
+ControlStack<WhileEntry> while_stack;
 ControlStack<const program::ProgramLine*> repeat_stack;
 ControlStack<const program::ProgramLine*> gosub_stack;
 

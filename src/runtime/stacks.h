@@ -79,9 +79,13 @@ inline bool is_element_loop(const ForEntry& entry) {
 // The "for" loops in progress.
 extern ControlStack<ForEntry> for_stack;
 // The "while" lines of the loops in progress.
-// Its entry 0 (the empty stack) is a line that is no program's: its plan starts with no operation, so the run
-// loop's look at the top line's first step needs no test for the empty stack.
-extern ControlStack<const program::ProgramLine*> while_stack;
+// A "while" loop in progress: its line, and where the machine runs its condition again without the rest of the
+// line (opaque here; null when the line must run from its start). Entry 0, the empty stack's, has none.
+struct WhileEntry {
+    const program::ProgramLine* line = nullptr;
+    const void* condition = nullptr;
+};
+extern ControlStack<WhileEntry> while_stack;
 // For each "repeat" in progress, the line after it: where each further pass starts.
 extern ControlStack<const program::ProgramLine*> repeat_stack;
 // For each "gosub" in progress, the line its "return" goes back to.
