@@ -64,7 +64,13 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         out.append(" -> ");
         variable(slot);
     };
-    const auto otherwise = [&] { out.append(" else -> " + std::to_string(index + instruction.b)); };
+    // Where a test goes on when it fails: a step of the line, or (a twin) the next line.
+    const auto otherwise = [&] {
+        if (!is_line_ending_twin(op))
+            out.append(" else -> " + std::to_string(index + instruction.b));
+        else if (line != nullptr && line->next != nullptr)
+            out.append(" else line " + std::to_string(line->next->line_number));
+    };
     const auto element = [&] {
         variable(instruction.a);
         out.append(" index ");
@@ -246,7 +252,7 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
     if ((op == Op::NEXT_LINE || op == Op::NEXT_LINE_INTO_NEXT || op == Op::NEXT_LINE_INTO_WEND) && line != nullptr &&
         line->next != nullptr)
         out.append("line " + std::to_string(line->next->line_number));
-    else if (is_line_ending_twin(op) && line != nullptr && line->next != nullptr)
+    else if (is_line_ending_twin(op) && !is_jump_format(info.operands) && line != nullptr && line->next != nullptr)
         out.append(", then line " + std::to_string(line->next->line_number));
     // No trailing blanks after an operation without operands.
     if (out.size() == start)

@@ -132,7 +132,9 @@ inline constexpr int VARIES = -1;
 
 // A step that often ends its line's program comes with three twins that also end it: _NL goes on as NEXT_LINE,
 // _NN as NEXT_LINE_INTO_NEXT, _NW as NEXT_LINE_INTO_WEND. The twins follow their step in the table, in this
-// order (line_ending_form), so that "x = x + 1" and the way to the next line are one step and one dispatch.
+// order (line_ending_form), so that "x = x + 1" and the way to the next line are one step and one dispatch. A
+// test's twin ends the line that way where the test fails (instead of jumping) and goes on to the next step
+// where it holds; b, its jump, is then unused.
 #define CORVANE_LINE_ENDINGS(X, name, operands, pops, pushes, family)                                                  \
     X(name, operands, pops, pushes, family)                                                                            \
     X(name##_NL, operands, pops, pushes, family)                                                                       \
@@ -158,13 +160,13 @@ inline constexpr int VARIES = -1;
     CORVANE_LINE_ENDINGS(X, name##_VV_STORE, LEFT_V_RIGHT_V_STORE, 0, 0, name)                                         \
     CORVANE_LINE_ENDINGS(X, name##_VK_STORE, LEFT_V_RIGHT_K_STORE, 0, 0, name)
 #define CORVANE_JUMP_FORMS(X, name)                                                                                    \
-    X(name##_V_JUMP, RIGHT_V_JUMP, 1, 0, name)                                                                         \
-    X(name##_K_JUMP, RIGHT_K_JUMP, 1, 0, name)                                                                         \
-    X(name##_VV_JUMP, LEFT_V_RIGHT_V_JUMP, 0, 0, name)                                                                 \
-    X(name##_VK_JUMP, LEFT_V_RIGHT_K_JUMP, 0, 0, name)
+    CORVANE_LINE_ENDINGS(X, name##_V_JUMP, RIGHT_V_JUMP, 1, 0, name)                                                   \
+    CORVANE_LINE_ENDINGS(X, name##_K_JUMP, RIGHT_K_JUMP, 1, 0, name)                                                   \
+    CORVANE_LINE_ENDINGS(X, name##_VV_JUMP, LEFT_V_RIGHT_V_JUMP, 0, 0, name)                                           \
+    CORVANE_LINE_ENDINGS(X, name##_VK_JUMP, LEFT_V_RIGHT_K_JUMP, 0, 0, name)
 #define CORVANE_ELEMENT_JUMP_FORMS(X, name)                                                                            \
-    X(name##_EV_JUMP, ELEMENT_V_JUMP, 0, 0, name)                                                                      \
-    X(name##_EK_JUMP, ELEMENT_K_JUMP, 0, 0, name)
+    CORVANE_LINE_ENDINGS(X, name##_EV_JUMP, ELEMENT_V_JUMP, 0, 0, name)                                                \
+    CORVANE_LINE_ENDINGS(X, name##_EK_JUMP, ELEMENT_K_JUMP, 0, 0, name)
 #define CORVANE_ARITHMETIC_FORMS(X, name) CORVANE_PUSH_FORMS(X, name) CORVANE_STORE_FORMS(X, name)
 #define CORVANE_COMPARISON_FORMS(X, name)                                                                              \
     CORVANE_PUSH_FORMS(X, name) CORVANE_JUMP_FORMS(X, name) CORVANE_ELEMENT_JUMP_FORMS(X, name)
@@ -328,6 +330,21 @@ inline constexpr auto OPERATOR_FORMS = [] {
             static_cast<Op>(i);
     return forms;
 }();
+
+// Whether operands of `format` belong to a test that jumps where it fails (a _JUMP form).
+constexpr bool is_jump_format(Operands format) {
+    switch (format) {
+    case Operands::RIGHT_V_JUMP:
+    case Operands::RIGHT_K_JUMP:
+    case Operands::RIGHT_D_JUMP:
+    case Operands::LEFT_V_RIGHT_V_JUMP:
+    case Operands::LEFT_V_RIGHT_K_JUMP:
+    case Operands::LEFT_V_RIGHT_D_JUMP:
+    case Operands::ELEMENT_V_JUMP:
+    case Operands::ELEMENT_K_JUMP: return true;
+    default: return false;
+    }
+}
 
 // Whether `op` is a step with line-ending twins (CORVANE_LINE_ENDINGS): the next three rows carry its name and a
 // twin's suffix.

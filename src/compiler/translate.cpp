@@ -78,19 +78,6 @@ constexpr Operands divisor_format(Operands format) {
     default: return Operands::NONE;
     }
 }
-constexpr bool is_jump_format(Operands format) {
-    switch (format) {
-    case Operands::RIGHT_V_JUMP:
-    case Operands::RIGHT_K_JUMP:
-    case Operands::RIGHT_D_JUMP:
-    case Operands::LEFT_V_RIGHT_V_JUMP:
-    case Operands::LEFT_V_RIGHT_K_JUMP:
-    case Operands::LEFT_V_RIGHT_D_JUMP:
-    case Operands::ELEMENT_V_JUMP:
-    case Operands::ELEMENT_K_JUMP: return true;
-    default: return false;
-    }
-}
 
 void fuse_statements(std::vector<Draft>& code);
 void fuse_line_endings(std::vector<Draft>& code);
@@ -886,6 +873,8 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             break;
         }
         }
+        if (draft.ending != Op::END && is_jump_format(op_info(op).operands))
+            instruction.b = 0; // a test's twin ends the line instead of jumping
         out.push_back(instruction);
     }
 }
@@ -1039,41 +1028,93 @@ void fuse_statements(std::vector<Draft>& code) {
     code.swap(fused); // the old buffer stays here for the next line
 }
 
-// Folds the way on to the next line into the step before it where that step has line-ending twins and nothing
-// jumps to the way on itself: "x = x + 1" and NEXT_LINE become ADD_VK_STORE_NL. Jump targets move along.
+bool is_line_end(Op op) {
+    return op == Op::NEXT_LINE || op == Op::NEXT_LINE_INTO_NEXT || op == Op::NEXT_LINE_INTO_WEND;
+}
+
+// The comparison that holds exactly where `family` fails, for a test turned around; END for "and" and "or".
+constexpr Op negated_comparison(Op family) {
+    switch (family) {
+    case Op::EQUAL: return Op::NOT_EQUAL;
+    case Op::NOT_EQUAL: return Op::EQUAL;
+    case Op::LESS: return Op::GREATER_EQUAL;
+    case Op::GREATER_EQUAL: return Op::LESS;
+    case Op::GREATER: return Op::LESS_EQUAL;
+    case Op::LESS_EQUAL: return Op::GREATER;
+    default: return Op::END;
+    }
+}
+
+// Folds the ways on to the next line into the steps that lead to them, where those steps have line-ending twins
+// (CORVANE_LINE_ENDINGS):
+// - a store or copy followed by the way on, which nothing jumps to: "x = x + 1" and NEXT_LINE become
+//   ADD_VK_STORE_NL;
+// - a test whose jump goes to a way on: the twin ends the line where the test fails ("if t > 8 then ...");
+// - a comparison followed by a way on, which nothing jumps to, and jumping just past it (the condition of a
+//   while): the comparison is turned around, and its twin ends the line where the turned test fails, that is
+//   where the condition holds, and goes on past it where the condition fails.
+// A way on that nothing reaches any more (nothing jumps to it, and the step before it ends the line) goes. Jump
+// targets move along.
 void fuse_line_endings(std::vector<Draft>& code) {
     static std::vector<bool> targeted;
     static std::vector<std::uint32_t> moved;
-    targeted.assign(code.size() + 1, false);
-    for (const Draft& instruction : code) {
-        if (instruction.op == Op::JUMP_IF_FALSE)
-            targeted[static_cast<std::size_t>(instruction.value)] = true;
-        else if (is_fused_jump(instruction.op))
-            targeted[instruction.jump] = true;
-    }
-    moved.assign(code.size() + 1, 0);
-    std::size_t kept = 0;
+    const auto jump_of = [](const Draft& step) -> std::size_t {
+        return step.op == Op::JUMP_IF_FALSE ? static_cast<std::size_t>(step.value) : step.jump;
+    };
+    const auto mark_targets = [&] {
+        targeted.assign(code.size() + 1, false);
+        for (const Draft& step : code)
+            if (step.op == Op::JUMP_IF_FALSE || (is_fused_jump(step.op) && step.ending == Op::END))
+                targeted[jump_of(step)] = true;
+    };
+    // Keeps the steps `keep` says, moving every jump target along.
+    const auto compact = [&](auto keep) {
+        moved.assign(code.size() + 1, 0);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            moved[i] = static_cast<std::uint32_t>(kept);
+            if (keep(i))
+                code[kept++] = code[i];
+        }
+        moved[code.size()] = static_cast<std::uint32_t>(kept);
+        code.resize(kept);
+        for (Draft& step : code) {
+            if (step.op == Op::JUMP_IF_FALSE)
+                step.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(step.value)]);
+            else if (is_fused_jump(step.op))
+                step.jump = moved[step.jump];
+        }
+    };
+    static std::vector<bool> folded;
+    mark_targets();
+    folded.assign(code.size(), false);
     for (std::size_t i = 0; i < code.size(); ++i) {
-        moved[i] = static_cast<std::uint32_t>(kept);
-        Draft step = code[i];
-        if (i + 1 < code.size() && !targeted[i + 1] && has_line_endings(step.op) &&
-            line_ending_form(step.op, code[i + 1].op) != Op::END) {
-            step.ending = code[i + 1].op;
-            moved[i + 1] = static_cast<std::uint32_t>(kept);
-            code[kept++] = step;
-            ++i;
+        Draft& step = code[i];
+        if (!has_line_endings(step.op))
+            continue;
+        const bool followed_by_end = i + 1 < code.size() && is_line_end(code[i + 1].op) && !targeted[i + 1];
+        if (!is_fused_jump(step.op)) {
+            if (followed_by_end) {
+                step.ending = code[i + 1].op;
+                folded[++i] = true;
+            }
             continue;
         }
-        code[kept++] = step;
+        const std::size_t target = step.jump;
+        if (target < code.size() && is_line_end(code[target].op)) {
+            step.ending = code[target].op;
+        } else if (const Op turned = negated_comparison(op_info(step.op).family);
+                   turned != Op::END && followed_by_end && target == i + 2) {
+            step.op = operator_op(turned, op_info(step.op).operands);
+            step.ending = code[i + 1].op;
+            folded[++i] = true;
+        }
     }
-    moved[code.size()] = static_cast<std::uint32_t>(kept);
-    code.resize(kept);
-    for (Draft& instruction : code) {
-        if (instruction.op == Op::JUMP_IF_FALSE)
-            instruction.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(instruction.value)]);
-        else if (is_fused_jump(instruction.op))
-            instruction.jump = moved[instruction.jump];
-    }
+    compact([&](std::size_t i) { return !folded[i]; });
+    // A way on after a step that ends the line, which nothing jumps to any more, is never reached.
+    mark_targets();
+    const auto ends_line = [](const Draft& step) { return step.ending != Op::END && !is_fused_jump(step.op); };
+    compact([&](std::size_t i) { return !(is_line_end(code[i].op) && i > 0 && !targeted[i] && ends_line(code[i - 1])); });
 }
 } // namespace
 

@@ -332,46 +332,48 @@ run_COMPLEMENT:
     CORVANE_RUN_ENDINGS(name##_VV_STORE, const std::int32_t left = NUMBER(ip->a);                                      \
                         const std::int32_t right = NUMBER(ip->c); NUMBER(ip->b) = result)                              \
     CORVANE_RUN_STORE_K(name, result, ip->c)
+    // A test and its twins (CORVANE_LINE_ENDINGS): the test jumps where it fails; a twin ends the line there.
+#define CORVANE_RUN_TEST_ENDINGS(label, result, ...)                                                                   \
+    run_##label : {                                                                                                    \
+        __VA_ARGS__;                                                                                                   \
+        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                      \
+        DISPATCH();                                                                                                    \
+    }                                                                                                                  \
+    run_##label##_NL : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        if ((result) == 0)                                                                                             \
+            INTO_NEXT_LINE();                                                                                          \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##label##_NN : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        if ((result) == 0)                                                                                             \
+            INTO_NEXT_STATEMENT();                                                                                     \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##label##_NW : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        if ((result) == 0)                                                                                             \
+            INTO_WEND_STATEMENT();                                                                                     \
+        NEXT_STEP();                                                                                                   \
+    }
 #define CORVANE_RUN_JUMP(name, result)                                                                                 \
-    run_##name##_V_JUMP : {                                                                                            \
-        const std::int32_t left = *sp--;                                                                        \
-        const std::int32_t right = NUMBER(ip->c);                                                                      \
-        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
-        DISPATCH();                                                                                                    \
-    }                                                                                                                  \
-    run_##name##_K_JUMP : {                                                                                            \
-        const std::int32_t left = *sp--;                                                                        \
-        const std::int32_t right = ip->c;                                                                              \
-        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
-        DISPATCH();                                                                                                    \
-    }                                                                                                                  \
-    run_##name##_VV_JUMP : {                                                                                           \
-        const std::int32_t left = NUMBER(ip->a);                                                                       \
-        const std::int32_t right = NUMBER(ip->c);                                                                      \
-        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
-        DISPATCH();                                                                                                    \
-    }                                                                                                                  \
-    run_##name##_VK_JUMP : {                                                                                           \
-        const std::int32_t left = NUMBER(ip->a);                                                                       \
-        const std::int32_t right = ip->c;                                                                              \
-        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                    \
-        DISPATCH();                                                                                                    \
-    }
+    CORVANE_RUN_TEST_ENDINGS(name##_V_JUMP, result, const std::int32_t left = *sp--;                                   \
+                             const std::int32_t right = NUMBER(ip->c))                                                 \
+    CORVANE_RUN_TEST_ENDINGS(name##_K_JUMP, result, const std::int32_t left = *sp--; const std::int32_t right = ip->c) \
+    CORVANE_RUN_TEST_ENDINGS(name##_VV_JUMP, result, const std::int32_t left = NUMBER(ip->a);                          \
+                             const std::int32_t right = NUMBER(ip->c))                                                 \
+    CORVANE_RUN_TEST_ENDINGS(name##_VK_JUMP, result, const std::int32_t left = NUMBER(ip->a);                          \
+                             const std::int32_t right = ip->c)
 #define CORVANE_RUN_ELEMENT_JUMP(name, result)                                                                         \
-    run_##name##_EV_JUMP : {                                                                                           \
-        const std::int32_t left =                                                                                      \
-            element_of(SLOT(ip->a), index_in(NUMBER(static_cast<std::uint16_t>(ip->c))));                              \
-        const std::int32_t right = NUMBER(static_cast<std::uint32_t>(ip->c) >> 16);                                    \
-        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                      \
-        DISPATCH();                                                                                                    \
-    }                                                                                                                  \
-    run_##name##_EK_JUMP : {                                                                                           \
-        const std::int32_t left =                                                                                      \
-            element_of(SLOT(ip->a), index_in(NUMBER(static_cast<std::uint16_t>(ip->c))));                              \
-        const std::int32_t right = ip->c >> 16;                                                                        \
-        ip = (result) == 0 ? ip + ip->b : ip + 1;                                                                      \
-        DISPATCH();                                                                                                    \
-    }
+    CORVANE_RUN_TEST_ENDINGS(                                                                                          \
+        name##_EV_JUMP, result,                                                                                        \
+        const std::int32_t left = element_of(SLOT(ip->a), index_in(NUMBER(static_cast<std::uint16_t>(ip->c))));       \
+        const std::int32_t right = NUMBER(static_cast<std::uint32_t>(ip->c) >> 16))                                    \
+    CORVANE_RUN_TEST_ENDINGS(                                                                                          \
+        name##_EK_JUMP, result,                                                                                        \
+        const std::int32_t left = element_of(SLOT(ip->a), index_in(NUMBER(static_cast<std::uint16_t>(ip->c))));       \
+        const std::int32_t right = ip->c >> 16)
 #define CORVANE_RUN_ARITHMETIC(name, result) CORVANE_RUN_PUSH(name, result) CORVANE_RUN_STORE(name, result)
 #define CORVANE_RUN_COMPARISON(name, result)                                                                           \
     CORVANE_RUN_PUSH(name, result) CORVANE_RUN_JUMP(name, result) CORVANE_RUN_ELEMENT_JUMP(name, result)
@@ -390,6 +392,7 @@ run_COMPLEMENT:
 #undef CORVANE_RUN_ARITHMETIC
 #undef CORVANE_RUN_JUMP
 #undef CORVANE_RUN_ELEMENT_JUMP
+#undef CORVANE_RUN_TEST_ENDINGS
 #undef CORVANE_RUN_STORE
 #undef CORVANE_RUN_PUSH
 #undef CORVANE_RUN_STORE_K

@@ -101,9 +101,8 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                  "    0  NEXT\n"},
         {"while a[j] > v", "line 9: WHILE a%[j%] > v%\n"
                            "    0  WHILE_ENTER\n"
-                           "    1  GREATER_EV_JUMP          a%[]@3 index j%@6, v%@9 else -> 3\n"
-                           "    2  NEXT_LINE                line 10\n"
-                           "    3  WHILE_LEAVE\n"},
+                           "    1  LESS_EQUAL_EV_JUMP_NL    a%[]@3 index j%@6, v%@9 else line 10\n"
+                           "    2  WHILE_LEAVE\n"},
         {"j = j - 1", "line 10: LET j%=j% - 1\n"
                       "    0  SUBTRACT_VK_STORE_NW     j%@6, 1 -> j%@6, then line 11\n"},
         {"wend", "line 11: WEND \n"
@@ -158,7 +157,7 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                "    6  PRINT                    end\n"
                                "    7  NEXT_LINE                line 20\n"},
         {"if x == 0 then return", "line 20: IF x% == 0 THEN RETURN \n"
-                                  "    0  EQUAL_VK_JUMP            x%@1, 0 else -> 2\n"
+                                  "    0  EQUAL_VK_JUMP_NL         x%@1, 0 else line 21\n"
                                   "    1  RETURN\n"
                                   "    2  NEXT_LINE                line 21\n"},
         {"read x, k", "line 21: READ x%,k%\n"
@@ -202,15 +201,13 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
                                                   "    4  NEXT_LINE                line 27\n"
                                                   "    5  COPY_CONSTANT_NL         1 -> y%@2, then line 27\n"},
         {"if a[x] <= 300 then y = 1", "line 27: IF a%[x%] <= 300 THEN LET y%=1\n"
-                                      "    0  LESS_EQUAL_EK_JUMP       a%[]@3 index x%@1, 300 else -> 2\n"
-                                      "    1  COPY_CONSTANT_NL         1 -> y%@2, then line 28\n"
-                                      "    2  NEXT_LINE                line 28\n"},
+                                      "    0  LESS_EQUAL_EK_JUMP_NL    a%[]@3 index x%@1, 300 else line 28\n"
+                                      "    1  COPY_CONSTANT_NL         1 -> y%@2, then line 28\n"},
         // A constant that does not fit half an operand keeps the element read apart.
         {"if a[x] < 40000 then y = 2", "line 28: IF a%[x%] < 40000 THEN LET y%=2\n"
                                        "    0  LOAD_ELEMENT_AT          a%[]@3 index x%@1\n"
-                                       "    1  LESS_K_JUMP              40000 else -> 3\n"
-                                       "    2  COPY_CONSTANT_NL         2 -> y%@2, then line 29\n"
-                                       "    3  NEXT_LINE                line 29\n"},
+                                       "    1  LESS_K_JUMP_NL           40000 else line 29\n"
+                                       "    2  COPY_CONSTANT_NL         2 -> y%@2, then line 29\n"},
         {"u = u + x", "line 29: LET u%=u% + x%\n"
                       "    0  ADD_VV_STORE             u%@15, x%@1 -> u%@15\n"
                       "    1  LAST_LINE_DONE\n"},
