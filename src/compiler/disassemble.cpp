@@ -115,6 +115,14 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         out.append(" -> ");
         element();
         break;
+    case Operands::SHIFT_ELEMENT:
+        variable(instruction.a);
+        out.append(" index ");
+        variable(static_cast<std::int32_t>(static_cast<std::uint32_t>(instruction.c) >> 16));
+        out.append(" -> index ");
+        variable(instruction.b);
+        out.append(" + " + std::to_string(static_cast<std::int16_t>(instruction.c)));
+        break;
     case Operands::COPY_INTO_ELEMENT:
         element();
         out.append(" -> ");

@@ -58,6 +58,8 @@ enum class Operands : std::uint8_t {
     STORE_ELEMENT_AT,  // a, b as ELEMENT_AT; c: the variable whose number is stored
     STORE_CONSTANT_AT, // a, b as ELEMENT_AT; c: the constant stored
     COPY_INTO_ELEMENT, // a, b as ELEMENT_AT: the element read; c: the number array written
+    SHIFT_ELEMENT,     // a: a number array; b: a number variable; c: low half the constant added to b for the
+                       // element written, high half the number variable that indexes the element read
     CONVERTED,         // b: the variable stored; c: 1 when an element index lies below the value
     NATIVE_CALL,       // a: the level; b: the function token; c: how many numbers it takes from the stack
     LEVEL,             // a: the level
@@ -226,6 +228,8 @@ inline constexpr int VARIES = -1;
     CORVANE_LINE_ENDINGS(X, STORE_CONSTANT_AT, STORE_CONSTANT_AT, 0, 0, END)                                           \
     /* the element read into array c at the index popped */                                                            \
     CORVANE_LINE_ENDINGS(X, STORE_ELEMENT_OF, COPY_INTO_ELEMENT, 1, 0, END)                                            \
+    /* "a[j + k] = a[m]": one element of the array into another, the written one's index checked first */             \
+    CORVANE_LINE_ENDINGS(X, SHIFT_ELEMENT, SHIFT_ELEMENT, 0, 0, END)                                                   \
     X(STORE_CONVERTED, CONVERTED, VARIES, 0, END)      /* pop a number, store it with the executor's conversions */    \
     X(STORE_CONVERTED_TEXT, CONVERTED, VARIES, 0, END) /* the level 1 text, stored the same way */                     \
     X(READ_DATA, CONVERTED, VARIES, 0, END) /* "read": the next data item, stored the same way; "Syntax" when none */  \

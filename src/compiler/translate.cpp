@@ -743,6 +743,12 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.b = V(draft.index);
             instruction.c = V(draft.target);
             break;
+        case Operands::SHIFT_ELEMENT:
+            instruction.a = V(draft.slot);
+            instruction.b = V(draft.index);
+            instruction.c = static_cast<std::int32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(draft.value)) |
+                                                      std::uint32_t{V(draft.source)} << 16);
+            break;
         case Operands::CONVERTED:
             instruction.b = V(draft.slot);
             instruction.c = draft.value;
@@ -986,6 +992,13 @@ void fuse_statements(std::vector<Draft>& code) {
             step.source = right.slot;
             step.value = right.value;
             step.jump = static_cast<std::uint32_t>(code[i + 2].value); // old index, moved below
+            taken = 2;
+        } else if (step.op == Op::CHECK_INDEX_VK && followed(i, 2) && code[i + 1].op == Op::LOAD_ELEMENT_AT &&
+                   code[i + 2].op == Op::STORE_ELEMENT && code[i + 1].slot == step.slot &&
+                   code[i + 2].slot == step.slot && step.value >= INT16_MIN && step.value <= INT16_MAX) {
+            // "a[j + 1] = a[j]": an element moved within its array, neither index through the value stack.
+            step.op = Op::SHIFT_ELEMENT;
+            step.source = code[i + 1].index;
             taken = 2;
         } else if (step.op == Op::LOAD_ELEMENT_AT && followed(i, 1) && code[i + 1].op == Op::STORE_ELEMENT) {
             // "a[k] = b[j]": the element goes from one array into the other without the value stack.

@@ -494,6 +494,13 @@ run_STORE_ELEMENT:
     NEXT_STEP();
     CORVANE_RUN_ENDINGS(STORE_ELEMENT_AT, element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = NUMBER(ip->c))
     CORVANE_RUN_ENDINGS(STORE_CONSTANT_AT, element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = ip->c)
+    CORVANE_RUN_ENDINGS(SHIFT_ELEMENT, variables::VariableSlot* const array = SLOT(ip->a);
+                        const std::size_t written = checked_index(array, index_of(wrap(
+                            static_cast<std::uint32_t>(NUMBER(ip->b)) +
+                            static_cast<std::uint32_t>(static_cast<std::int16_t>(ip->c)))));
+                        const std::int32_t value =
+                            element_of(array, index_in(NUMBER(static_cast<std::uint32_t>(ip->c) >> 16)));
+                        array->numbers[written] = value)
     CORVANE_RUN_ENDINGS(STORE_ELEMENT_OF, const std::int32_t value = element_of(SLOT(ip->a), index_in(NUMBER(ip->b)));
                         SLOT(ip->c)->numbers[static_cast<std::size_t>(*sp--)] = value)
 run_STORE_CONVERTED: {

@@ -92,8 +92,7 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
         {"a[i] = 0", "line 5: LET a%[i%]=0\n"
                      "    0  STORE_CONSTANT_AT_NL     0 -> a%[]@3 index i%@5, then line 6\n"},
         {"a[j + 1] = a[j]", "line 6: LET a%[j% + 1]=a%[j%]\n"
-                            "    0  CHECK_INDEX_VK           a%[]@3 index j%@6 + 1\n"
-                            "    1  STORE_ELEMENT_OF_NL      a%[]@3 index j%@6 -> a%[]@3, then line 7\n"},
+                            "    0  SHIFT_ELEMENT_NL         a%[]@3 index j%@6 -> index j%@6 + 1, then line 7\n"},
         {"n = sn[sp] * 2", "line 7: LET n%=sn%[sp%] * 2\n"
                            "    0  LOAD_ELEMENT_AT          sn%[]@4 index sp%@8\n"
                            "    1  MULTIPLY_K_STORE_NN      2 -> n%@7, then line 8\n"},

@@ -31,6 +31,15 @@ dim d[2]
 d[9] = a[1]
 d[-1] = a[65539]
 print d[0]; " "; d[1]; " "; d[2]
+' the same with variable indexes, from one array into another and within one array
+k = 9
+m = 1
+d[k] = a[m + 1]
+d[m - 3] = a[k]
+a[m + 2] = a[k]
+a[m - 5] = a[k - 8]
+a[k + 32000] = a[m]
+print d[0]; " "; d[2]; " "; a[0]; " "; a[3]; " "; a[4]
 c = 0
 while b[c] > 0
   c = c + 1
