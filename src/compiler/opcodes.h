@@ -350,17 +350,21 @@ constexpr bool is_jump_format(Operands format) {
     }
 }
 
-// Whether `op` is a step with line-ending twins (CORVANE_LINE_ENDINGS): the next three rows carry its name and a
-// twin's suffix.
+// Which operations have line-ending twins (CORVANE_LINE_ENDINGS): those whose next row carries their name and
+// the suffix _NL. Made at compile time.
+inline constexpr auto LINE_ENDING_BASES = [] {
+    std::array<bool, OP_COUNT> bases{};
+    for (std::size_t i = 0; i + 3 < OP_COUNT; ++i) {
+        const char* name = OP_INFO[i].name;
+        const char* twin = OP_INFO[i + 1].name;
+        while (*name != 0 && *name == *twin)
+            ++name, ++twin;
+        bases[i] = *name == 0 && twin[0] == '_' && twin[1] == 'N' && twin[2] == 'L' && twin[3] == 0;
+    }
+    return bases;
+}();
 constexpr bool has_line_endings(Op op) {
-    const std::size_t i = static_cast<std::size_t>(op);
-    if (i + 3 >= OP_COUNT)
-        return false;
-    const char* name = OP_INFO[i].name;
-    const char* twin = OP_INFO[i + 1].name;
-    while (*name != 0 && *name == *twin)
-        ++name, ++twin;
-    return *name == 0 && twin[0] == '_' && twin[1] == 'N' && twin[2] == 'L' && twin[3] == 0;
+    return LINE_ENDING_BASES[static_cast<std::size_t>(op)];
 }
 // The twin of `op` that ends the line the way `ending` (NEXT_LINE, NEXT_LINE_INTO_NEXT or NEXT_LINE_INTO_WEND)
 // does, or END when it has none.

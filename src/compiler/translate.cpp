@@ -1069,65 +1069,81 @@ constexpr Op negated_comparison(Op family) {
 // A way on that nothing reaches any more (nothing jumps to it, and the step before it ends the line) goes. Jump
 // targets move along.
 void fuse_line_endings(std::vector<Draft>& code) {
-    static std::vector<bool> targeted;
+    // Scratch kept from line to line: which steps something jumps to, which steps go, where each step moves.
+    static std::vector<std::uint8_t> targeted;
+    static std::vector<std::uint8_t> dropped;
     static std::vector<std::uint32_t> moved;
     const auto jump_of = [](const Draft& step) -> std::size_t {
         return step.op == Op::JUMP_IF_FALSE ? static_cast<std::size_t>(step.value) : step.jump;
     };
-    const auto mark_targets = [&] {
-        targeted.assign(code.size() + 1, false);
-        for (const Draft& step : code)
-            if (step.op == Op::JUMP_IF_FALSE || (is_fused_jump(step.op) && step.ending == Op::END))
-                targeted[jump_of(step)] = true;
+    const auto jumps = [](const Draft& step) {
+        return step.op == Op::JUMP_IF_FALSE || (is_fused_jump(step.op) && step.ending == Op::END);
     };
-    // Keeps the steps `keep` says, moving every jump target along.
-    const auto compact = [&](auto keep) {
-        moved.assign(code.size() + 1, 0);
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < code.size(); ++i) {
-            moved[i] = static_cast<std::uint32_t>(kept);
-            if (keep(i))
-                code[kept++] = code[i];
-        }
-        moved[code.size()] = static_cast<std::uint32_t>(kept);
-        code.resize(kept);
-        for (Draft& step : code) {
-            if (step.op == Op::JUMP_IF_FALSE)
-                step.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(step.value)]);
-            else if (is_fused_jump(step.op))
-                step.jump = moved[step.jump];
-        }
-    };
-    static std::vector<bool> folded;
-    mark_targets();
-    folded.assign(code.size(), false);
-    for (std::size_t i = 0; i < code.size(); ++i) {
+    const std::size_t count = code.size();
+    targeted.assign(count + 1, 0);
+    dropped.assign(count, 0);
+    for (const Draft& step : code)
+        if (jumps(step))
+            targeted[jump_of(step)] = 1;
+    bool any_dropped = false;
+    for (std::size_t i = 0; i < count; ++i) {
         Draft& step = code[i];
         if (!has_line_endings(step.op))
             continue;
-        const bool followed_by_end = i + 1 < code.size() && is_line_end(code[i + 1].op) && !targeted[i + 1];
+        const bool followed_by_end = i + 1 < count && is_line_end(code[i + 1].op) && targeted[i + 1] == 0;
         if (!is_fused_jump(step.op)) {
             if (followed_by_end) {
                 step.ending = code[i + 1].op;
-                folded[++i] = true;
+                dropped[++i] = 1;
+                any_dropped = true;
             }
             continue;
         }
         const std::size_t target = step.jump;
-        if (target < code.size() && is_line_end(code[target].op)) {
+        if (target < count && is_line_end(code[target].op)) {
             step.ending = code[target].op;
         } else if (const Op turned = negated_comparison(op_info(step.op).family);
                    turned != Op::END && followed_by_end && target == i + 2) {
             step.op = operator_op(turned, op_info(step.op).operands);
             step.ending = code[i + 1].op;
-            folded[++i] = true;
+            dropped[++i] = 1;
+            any_dropped = true;
         }
     }
-    compact([&](std::size_t i) { return !folded[i]; });
     // A way on after a step that ends the line, which nothing jumps to any more, is never reached.
-    mark_targets();
-    const auto ends_line = [](const Draft& step) { return step.ending != Op::END && !is_fused_jump(step.op); };
-    compact([&](std::size_t i) { return !(is_line_end(code[i].op) && i > 0 && !targeted[i] && ends_line(code[i - 1])); });
+    targeted.assign(count + 1, 0);
+    for (const Draft& step : code)
+        if (jumps(step))
+            targeted[jump_of(step)] = 1;
+    const Draft* before = nullptr; // the step kept last
+    for (std::size_t i = 0; i < count; ++i) {
+        if (dropped[i] != 0)
+            continue;
+        if (before != nullptr && is_line_end(code[i].op) && targeted[i] == 0 && before->ending != Op::END &&
+            !is_fused_jump(before->op)) {
+            dropped[i] = 1;
+            any_dropped = true;
+            continue;
+        }
+        before = &code[i];
+    }
+    if (!any_dropped)
+        return;
+    moved.assign(count + 1, 0);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        moved[i] = static_cast<std::uint32_t>(kept);
+        if (dropped[i] == 0)
+            code[kept++] = code[i];
+    }
+    moved[count] = static_cast<std::uint32_t>(kept);
+    code.resize(kept);
+    for (Draft& step : code) {
+        if (step.op == Op::JUMP_IF_FALSE)
+            step.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(step.value)]);
+        else if (is_fused_jump(step.op))
+            step.jump = moved[step.jump];
+    }
 }
 } // namespace
 
