@@ -17,7 +17,10 @@ enum class TokenKind { NUMBER, KEYWORD, VARIABLE, STRING, PUNCTUATION, END, ERRO
 
 struct Token {
     TokenKind kind = TokenKind::END;
-    std::string text;
+    // The token's text: a piece of the line's working copy, or, when the tokenizer adds a character (a closing
+    // quote, a function's "("), the tokenizer's spelling buffer; valid until the next token. A number variable's
+    // name comes without its "%".
+    std::string_view text;
     KeywordLookup keyword{};
 };
 
@@ -28,7 +31,13 @@ class LineTokenizer {
     bool run(bool* table_full);
 
   private:
-    std::size_t scan_token(std::size_t position, Token& token) const;
+    std::size_t scan_token(std::size_t position, Token& token);
+    // `text` followed by `added`, in the spelling buffer.
+    std::string_view spelled(std::string_view text, char added) {
+        spelling_.assign(text.data(), text.size());
+        spelling_.push_back(added);
+        return spelling_;
+    }
     bool handle_variable(Token& token, std::size_t& position);
     bool keyword_allowed(std::size_t keyword_position, const KeywordLookup& keyword) const;
     std::uint8_t byte_before() const { return out_.size() > 1 ? out_.back() : 0; }
@@ -46,12 +55,13 @@ class LineTokenizer {
     // The working copy of the line, one buffer kept from line to line, so that loading a long program does
     // not allocate it again for every line.
     static inline std::string work_;
+    static inline std::string spelling_; // what `spelled` builds, kept from token to token like work_
     bool has_label_ = false;
     bool table_full_ = false;
 };
 
-std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) const {
-    token.text.clear();
+std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) {
+    token.text = {};
     token.keyword = {};
     while (is_token_skip(at(position)))
         ++position;
@@ -60,28 +70,33 @@ std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) const 
         token.kind = TokenKind::END;
         return position;
     }
+    const std::size_t start = position;
+    const auto piece = [&] { return std::string_view(work_).substr(start, position - start); };
     if (is_digit(c)) {
         while (is_digit(at(position)))
-            token.text.push_back(static_cast<char>(at(position++)));
+            ++position;
+        token.text = piece();
         token.kind = TokenKind::NUMBER;
         return position;
     }
     if (c == '"') {
-        token.text.push_back('"');
         ++position;
         while (at(position) != 0 && at(position) != '"')
-            token.text.push_back(static_cast<char>(at(position++)));
-        if (at(position) == '"')
             ++position;
-        token.text.push_back('"'); // a missing closing quote is supplied
+        if (at(position) == '"') {
+            ++position;
+            token.text = piece();
+        } else {
+            token.text = spelled(piece(), '"'); // a missing closing quote is supplied
+        }
         token.kind = TokenKind::STRING;
         return position;
     }
     if (is_delimiter(c)) {
-        token.text.push_back(static_cast<char>(c));
         ++position;
         if (is_operator_pair_char(c) && is_operator_pair_char(at(position)))
-            token.text.push_back(static_cast<char>(at(position++)));
+            ++position;
+        token.text = piece();
         token.keyword = lookup_keyword(token.text);
         token.kind = token.keyword.code != 0 ? TokenKind::KEYWORD : TokenKind::PUNCTUATION;
         return position;
@@ -91,7 +106,8 @@ std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) const 
         return position;
     }
     while (at(position) != 0 && !is_delimiter(at(position)) && !is_blank(at(position)))
-        token.text.push_back(static_cast<char>(at(position++)));
+        ++position;
+    token.text = piece();
     token.keyword = lookup_keyword(token.text);
     if (token.keyword.code != 0) {
         token.kind = TokenKind::KEYWORD;
@@ -102,16 +118,13 @@ std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) const 
         ++after_blanks;
     if (at(after_blanks) == '(') {
         // A name followed by "(" must be a function: "abs (" is "abs(".
-        token.text.push_back('(');
+        token.text = spelled(token.text, '(');
         token.keyword = lookup_keyword(token.text);
         token.kind = token.keyword.code != 0 ? TokenKind::KEYWORD : TokenKind::ERROR;
         return after_blanks + 1;
     }
-    if (token.text.back() != '$') {
-        if (at(position) == '%')
-            ++position;
-        token.text.push_back('%');
-    }
+    if (token.text.back() != '$' && at(position) == '%')
+        ++position; // a number variable's name, its "%" optional
     token.kind = TokenKind::VARIABLE;
     return position;
 }
@@ -119,7 +132,7 @@ std::size_t LineTokenizer::scan_token(std::size_t position, Token& token) const 
 bool LineTokenizer::handle_variable(Token& token, std::size_t& position) {
     using variables::SlotType;
     const bool is_string = token.text.back() == '$';
-    const std::string_view name(token.text.data(), token.text.size() - 1);
+    const std::string_view name = is_string ? token.text.substr(0, token.text.size() - 1) : token.text;
     const std::uint8_t before = byte_before();
     const bool nothing_written = out_.size() == 1;
     SlotType type = is_string ? SlotType::STRING : SlotType::NUMBER;
@@ -312,8 +325,8 @@ bool LineTokenizer::run(bool* table_full) {
                     accepted = false;
                     break;
                 }
-                if (token.kind == TokenKind::VARIABLE)
-                    token.text.pop_back();
+                if (token.kind == TokenKind::VARIABLE && token.text.back() == '$')
+                    token.text.remove_suffix(1);
                 put_text(token.text); // the target label's name, raw
             }
             break;
@@ -371,20 +384,25 @@ std::size_t find_outside_literals(std::string_view text, char c) {
 }
 
 void strip_comment(std::string& work) {
-    const std::size_t quote = find_outside_literals(work, '\'');
-    if (quote != std::string::npos) {
-        work.resize(quote);
-        return;
-    }
+    // A ' outside literals cuts the line wherever it is; else the first "rem " outside literals does. One pass
+    // finds both.
+    std::size_t rem = std::string::npos;
     bool inside = false;
     for (std::size_t i = 0; i < work.size(); ++i) {
-        if (work[i] == '"')
+        const char c = work[i];
+        if (c == '"') {
             inside = !inside;
-        else if (!inside && work[i] == 'r' && work.compare(i, 4, "rem ") == 0) {
-            work.resize(i);
-            return;
+        } else if (!inside) {
+            if (c == '\'') {
+                work.resize(i);
+                return;
+            }
+            if (c == 'r' && rem == std::string::npos && work.compare(i, 4, "rem ") == 0)
+                rem = i;
         }
     }
+    if (rem != std::string::npos)
+        work.resize(rem);
 }
 
 } // namespace corvane::tokenizer
