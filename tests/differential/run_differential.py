@@ -261,7 +261,22 @@ class ProgramBuilder:
             return [f"dim {self.rng.choice(['d', 'e$'])}[{self.rng.choice(['0', '3', '20', '25', 'a and 7'])}]"]
         if r < 0.95:
             return self.block_if()
+        if r < 0.98:
+            return [self.element_step()]
         return [f"n = n + {self.small_num()}"]
+
+    def element_step(self):
+        """The element forms that compile to steps of their own: an element moved within the array to an offset
+        index, copied by variable indexes, tested against a variable or a constant (16 bits or not)."""
+        v, w, x = (self.rng.choice(NUMERIC_VARS) for _ in range(3))
+        offset = self.rng.choice(["+ 1", "- 1", "+ 2", "- 3", "+ 32767", "- 32768", "+ 65537"])
+        kind = self.rng.randrange(3)
+        if kind == 0:
+            return f"d[{v} {offset}] = d[{w}]"
+        if kind == 1:
+            return f"d[{v}] = d[{w}]"
+        right = self.rng.choice([w, "0", "7", "-3", "32767", "32768", "-32769"])
+        return f"if d[{v}] {self.rng.choice(COMPARE)} {right} then {x} = {x} + 1"
 
     # Loops, nested, with counters and breaks.
 
