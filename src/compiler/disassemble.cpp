@@ -246,15 +246,10 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
     case Operands::LEFT_V_RIGHT_V_STORE:
     case Operands::LEFT_V_RIGHT_K_STORE:
     case Operands::LEFT_V_RIGHT_D_STORE: into(instruction.b); break;
-    case Operands::RIGHT_V_JUMP:
-    case Operands::RIGHT_K_JUMP:
-    case Operands::RIGHT_D_JUMP:
-    case Operands::LEFT_V_RIGHT_V_JUMP:
-    case Operands::LEFT_V_RIGHT_K_JUMP:
-    case Operands::LEFT_V_RIGHT_D_JUMP:
-    case Operands::ELEMENT_V_JUMP:
-    case Operands::ELEMENT_K_JUMP: otherwise(); break;
-    default: break;
+    default:
+        if (is_jump_format(info.operands))
+            otherwise();
+        break;
     }
     // The line a line program goes on to is no operand (it is the line's successor), but shown all the same.
     if ((op == Op::NEXT_LINE || op == Op::NEXT_LINE_INTO_NEXT || op == Op::NEXT_LINE_INTO_WEND) && line != nullptr &&

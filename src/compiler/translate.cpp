@@ -724,6 +724,7 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.c = draft.value;
             break;
         case Operands::COPY_ELEMENT_AT:
+        case Operands::COPY_INTO_ELEMENT: // c: the variable or the array written
             instruction.a = V(draft.slot);
             instruction.b = V(draft.index);
             instruction.c = V(draft.target);
@@ -737,11 +738,6 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.a = V(draft.slot);
             instruction.b = V(draft.index);
             instruction.c = draft.value;
-            break;
-        case Operands::COPY_INTO_ELEMENT:
-            instruction.a = V(draft.slot);
-            instruction.b = V(draft.index);
-            instruction.c = V(draft.target);
             break;
         case Operands::SHIFT_ELEMENT:
             instruction.a = V(draft.slot);
