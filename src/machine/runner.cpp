@@ -178,9 +178,9 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
         DISPATCH();                                                                                                    \
     } while (false)
     // "wend": back to the while line on top of the stack, which removes itself and pushes itself again. When
-    // that line starts with its "while" (its program's first step), both are left out: the entry stays, as
-    // the push would make it again (two equal entries are never adjacent, so the push always happens), and
-    // the condition runs at once.
+    // that line starts with its "while" (its program's first step), its entry kept where the condition starts,
+    // and both are left out: the entry stays, as the push would make it again (two equal entries are never
+    // adjacent, so the push always happens), and the condition runs at once.
 #define INTO_WHILE_CONDITION(ENTERED)                                                                                  \
     do {                                                                                                               \
         const runtime::WhileEntry& top = runtime::while_stack.top(); /* no condition when empty */                     \
