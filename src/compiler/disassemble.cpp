@@ -115,6 +115,19 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         out.append(" -> ");
         element();
         break;
+    case Operands::REMAINDER_VV:
+    case Operands::REMAINDER_VK:
+        variable(instruction.a);
+        out.append(", ");
+        if (info.operands == Operands::REMAINDER_VV)
+            variable(static_cast<std::uint16_t>(instruction.c));
+        else
+            constant(static_cast<std::int16_t>(instruction.c));
+        out.append(" mod " + std::to_string(
+                                 divisor_entry(static_cast<std::int32_t>(static_cast<std::uint32_t>(instruction.c) >> 16))
+                                     .divisor));
+        into(instruction.b);
+        break;
     case Operands::SHIFT_ELEMENT:
         variable(instruction.a);
         out.append(" index ");

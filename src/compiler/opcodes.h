@@ -104,6 +104,11 @@ enum class Operands : std::uint8_t {
     // that indexes the element, the high one the right operand, a number variable (EV) or a constant (EK).
     ELEMENT_V_JUMP,
     ELEMENT_K_JUMP,
+    // "(x + y) mod k" and its relatives as one store: a is the left operand, a number variable; b the variable
+    // written; c holds two 16-bit halves, the low one the right operand, a number variable (VV) or a constant
+    // (VK), the high one the entry of the divisor table that holds k.
+    REMAINDER_VV,
+    REMAINDER_VK,
 };
 
 // Pops that depend on the instruction: the native calls pop c numbers; STORE_CONVERTED pops the number it stores
@@ -181,7 +186,14 @@ inline constexpr int VARIES = -1;
     X(MOD_BY_CONSTANT_K, RIGHT_D, 1, 1, MOD)                                                                           \
     X(MOD_BY_CONSTANT_VK, LEFT_V_RIGHT_D, 0, 1, MOD)                                                                   \
     CORVANE_LINE_ENDINGS(X, MOD_BY_CONSTANT_K_STORE, RIGHT_D_STORE, 1, 0, MOD)                                         \
-    CORVANE_LINE_ENDINGS(X, MOD_BY_CONSTANT_VK_STORE, LEFT_V_RIGHT_D_STORE, 0, 0, MOD)
+    CORVANE_LINE_ENDINGS(X, MOD_BY_CONSTANT_VK_STORE, LEFT_V_RIGHT_D_STORE, 0, 0, MOD)                                 \
+    CORVANE_REMAINDER_OPERATORS(CORVANE_REMAINDER_FORMS, X)
+// The operators whose result a "mod" by a constant takes in the same step, "(i * j) mod 17": the usual shapes of
+// a wrapped counter, a hash or a generator of numbers. Their forms are not operator forms (their family is END).
+#define CORVANE_REMAINDER_OPERATORS(Y, X) Y(X, ADD) Y(X, SUBTRACT) Y(X, MULTIPLY)
+#define CORVANE_REMAINDER_FORMS(X, name)                                                                               \
+    CORVANE_LINE_ENDINGS(X, MOD_OF_##name##_VV_STORE, REMAINDER_VV, 0, 0, END)                                         \
+    CORVANE_LINE_ENDINGS(X, MOD_OF_##name##_VK_STORE, REMAINDER_VK, 0, 0, END)
 
 // Every operation: X(name, operands, pops, pushes, operator), the pops and pushes counted in numbers on the value
 // stack; `operator` is the plain operator of an operator form, END for every other operation. String operations
@@ -321,7 +333,7 @@ inline constexpr const OpInfo& op_info(Op op) {
 }
 inline constexpr std::size_t OP_COUNT = sizeof OP_INFO / sizeof OP_INFO[0];
 
-inline constexpr std::size_t OPERANDS_COUNT = static_cast<std::size_t>(Operands::ELEMENT_K_JUMP) + 1;
+inline constexpr std::size_t OPERANDS_COUNT = static_cast<std::size_t>(Operands::REMAINDER_VK) + 1;
 
 // Every operator form by its family and its operands, made at compile time: the translation asks for forms
 // once for every operator it fuses, so a search through the table each time would cost a line its share.

@@ -44,6 +44,7 @@ struct Draft {
     std::uint8_t argument = 0;   // which text argument of its call a string argument step fills (0 or 1)
     std::uint16_t given = 0;     // the arguments given to a console statement, one bit each
     Op ending = Op::END;         // how the line goes on after this step, when the step ends it (a twin's way)
+    std::int32_t divisor = 0;    // the constant a remainder form takes the "mod" by
 };
 
 // The operand formats of an operator form that pushes its result, and of the form that stores it instead or
@@ -80,6 +81,7 @@ constexpr Operands divisor_format(Operands format) {
 }
 
 void fuse_statements(std::vector<Draft>& code);
+void fuse_remainders(std::vector<Draft>& code);
 void fuse_line_endings(std::vector<Draft>& code);
 // The finished instructions of `code`, their positions as offsets from `text`.
 void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vector<Instruction>& out);
@@ -739,6 +741,17 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.b = V(draft.index);
             instruction.c = draft.value;
             break;
+        case Operands::REMAINDER_VV:
+        case Operands::REMAINDER_VK: {
+            const std::uint32_t right = op_info(op).operands == Operands::REMAINDER_VV
+                                            ? V(draft.slot)
+                                            : static_cast<std::uint16_t>(static_cast<std::int16_t>(draft.value));
+            instruction.a = V(draft.left_slot);
+            instruction.b = V(draft.target);
+            instruction.c = static_cast<std::int32_t>(
+                right | static_cast<std::uint32_t>(divisor_entry_of(draft.divisor)) << 16);
+            break;
+        }
         case Operands::SHIFT_ELEMENT:
             instruction.a = V(draft.slot);
             instruction.b = V(draft.index);
@@ -1037,6 +1050,76 @@ void fuse_statements(std::vector<Draft>& code) {
     code.swap(fused); // the old buffer stays here for the next line
 }
 
+// The remainder form that takes the result of `family` (with a variable or a constant right operand) modulo a
+// constant in one step, or END for an operator that has none.
+constexpr Op remainder_form(Op family, bool constant) {
+    switch (family) {
+    case Op::ADD: return constant ? Op::MOD_OF_ADD_VK_STORE : Op::MOD_OF_ADD_VV_STORE;
+    case Op::SUBTRACT: return constant ? Op::MOD_OF_SUBTRACT_VK_STORE : Op::MOD_OF_SUBTRACT_VV_STORE;
+    case Op::MULTIPLY: return constant ? Op::MOD_OF_MULTIPLY_VK_STORE : Op::MOD_OF_MULTIPLY_VV_STORE;
+    default: return Op::END;
+    }
+}
+
+// Folds "(x op y) mod k" stored into a variable into one step: an operator with both operands given (a variable
+// and a variable or a constant of 16 bits) followed by the store of its remainder by a constant other than 0,
+// with nothing jumping between them. The divisor table's entry must fit half an operand (it always does unless
+// a program has tens of thousands of divisors). Jump targets move along.
+void fuse_remainders(std::vector<Draft>& code) {
+    static std::vector<std::uint8_t> targeted;
+    static std::vector<std::uint32_t> moved;
+    const auto fusable = [&](std::size_t i) -> Op {
+        const Draft& first = code[i];
+        const Draft& second = code[i + 1];
+        const OpInfo& info = op_info(first.op);
+        const bool constant = info.operands == Operands::LEFT_V_RIGHT_K;
+        if (info.operands != Operands::LEFT_V_RIGHT_V && !constant)
+            return Op::END;
+        if (constant && (first.value < INT16_MIN || first.value > INT16_MAX))
+            return Op::END;
+        if (second.op != Op::MOD_K_STORE || second.value == 0 || divisor_entry_of(second.value) > UINT16_MAX)
+            return Op::END;
+        return remainder_form(info.family, constant);
+    };
+    bool any = false;
+    for (std::size_t i = 0; i + 1 < code.size() && !any; ++i)
+        any = fusable(i) != Op::END;
+    if (!any)
+        return;
+    targeted.assign(code.size() + 1, 0);
+    for (const Draft& step : code) {
+        if (step.op == Op::JUMP_IF_FALSE)
+            targeted[static_cast<std::size_t>(step.value)] = 1;
+        else if (is_fused_jump(step.op))
+            targeted[step.jump] = 1;
+    }
+    moved.assign(code.size() + 1, 0);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        moved[i] = static_cast<std::uint32_t>(kept);
+        const Op fused = i + 1 < code.size() && targeted[i + 1] == 0 ? fusable(i) : Op::END;
+        if (fused == Op::END) {
+            code[kept++] = code[i];
+            continue;
+        }
+        Draft step = code[i];
+        step.op = fused;
+        step.target = code[i + 1].target;
+        step.divisor = code[i + 1].value;
+        moved[i + 1] = static_cast<std::uint32_t>(kept);
+        code[kept++] = step;
+        ++i;
+    }
+    moved[code.size()] = static_cast<std::uint32_t>(kept);
+    code.resize(kept);
+    for (Draft& step : code) {
+        if (step.op == Op::JUMP_IF_FALSE)
+            step.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(step.value)]);
+        else if (is_fused_jump(step.op))
+            step.jump = moved[step.jump];
+    }
+}
+
 bool is_line_end(Op op) {
     return op == Op::NEXT_LINE || op == Op::NEXT_LINE_INTO_NEXT || op == Op::NEXT_LINE_INTO_WEND;
 }
@@ -1281,6 +1364,7 @@ const LineProgram* LineProgramBuilder::finish(const program::ProgramLine* line) 
         if (draft.op == Op::NEXT_LINE)
             draft.op = into;
     fuse_statements(parts_->code);
+    fuse_remainders(parts_->code);
     fuse_line_endings(parts_->code);
     static std::vector<Instruction> code; // kept from line to line, as the drafts are
     encode(parts_->code, line->token_string(), code);

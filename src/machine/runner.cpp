@@ -386,6 +386,22 @@ run_COMPLEMENT:
     CORVANE_RUN_PUSH_K(MOD_BY_CONSTANT, remainder_of(left, CORVANE_DIVISOR), 0)
     CORVANE_RUN_STORE_K(MOD_BY_CONSTANT, remainder_of(left, CORVANE_DIVISOR), 0)
 #undef CORVANE_DIVISOR
+    // "(x op y) mod k" into a variable: the operator's result (wrapped at 32 bits) and its remainder in one step.
+#define CORVANE_RUN_REMAINDER(name, operation)                                                                         \
+    CORVANE_RUN_ENDINGS(MOD_OF_##name##_VV_STORE,                                                                      \
+                        NUMBER(ip->b) = remainder_of(                                                                  \
+                            wrap(static_cast<std::uint32_t>(NUMBER(ip->a))                                             \
+                                     operation static_cast<std::uint32_t>(NUMBER(static_cast<std::uint16_t>(ip->c)))), \
+                            divisor_entry(static_cast<std::int32_t>(static_cast<std::uint32_t>(ip->c) >> 16))))        \
+    CORVANE_RUN_ENDINGS(MOD_OF_##name##_VK_STORE,                                                                      \
+                        NUMBER(ip->b) = remainder_of(                                                                  \
+                            wrap(static_cast<std::uint32_t>(NUMBER(ip->a))                                             \
+                                     operation static_cast<std::uint32_t>(std::int32_t{static_cast<std::int16_t>(ip->c)})), \
+                            divisor_entry(static_cast<std::int32_t>(static_cast<std::uint32_t>(ip->c) >> 16))))
+    CORVANE_RUN_REMAINDER(ADD, +)
+    CORVANE_RUN_REMAINDER(SUBTRACT, -)
+    CORVANE_RUN_REMAINDER(MULTIPLY, *)
+#undef CORVANE_RUN_REMAINDER
 #undef CORVANE_RUN_OPERATOR
 #undef CORVANE_RUN_LOGICAL
 #undef CORVANE_RUN_COMPARISON

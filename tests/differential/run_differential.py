@@ -266,11 +266,16 @@ class ProgramBuilder:
         return [f"n = n + {self.small_num()}"]
 
     def element_step(self):
-        """The element forms that compile to steps of their own: an element moved within the array to an offset
-        index, copied by variable indexes, tested against a variable or a constant (16 bits or not)."""
+        """The forms that compile to steps of their own: an element moved within the array to an offset index,
+        copied by variable indexes, tested against a variable or a constant (16 bits or not), and the remainder of
+        an operator's result stored into a variable."""
         v, w, x = (self.rng.choice(NUMERIC_VARS) for _ in range(3))
         offset = self.rng.choice(["+ 1", "- 1", "+ 2", "- 3", "+ 32767", "- 32768", "+ 65537"])
-        kind = self.rng.randrange(3)
+        kind = self.rng.randrange(4)
+        if kind == 3:
+            right = self.rng.choice([w, "3", "32767", "32768", "65536"])
+            divisor = self.rng.choice(["17", "1000", "1", "-13", "65537", "2147483647"])
+            return f"{x} = ({v} {self.rng.choice(['+', '-', '*'])} {right}) mod {divisor}"
         if kind == 0:
             return f"d[{v} {offset}] = d[{w}]"
         if kind == 1:

@@ -107,8 +107,7 @@ TEST_F(DisassembleTest, TypicalLinesCompileToTheirPinnedForm) {
         {"wend", "line 11: WEND \n"
                  "    0  WEND\n"},
         {"t = (i * j) mod 17", "line 12: LET t%=(i% * j%) MOD 17\n"
-                               "    0  MULTIPLY_VV              i%@5, j%@6\n"
-                               "    1  MOD_BY_CONSTANT_K_STORE_NL 17 -> t%@10, then line 13\n"},
+                               "    0  MOD_OF_MULTIPLY_VV_STORE_NL i%@5, j%@6 mod 17 -> t%@10, then line 13\n"},
         {"s$ = s$ + chr$(97 + i)", "line 13: LET s$=s$ + CHR$( 97 + i%)\n"
                                    "    0  CONST                    97\n"
                                    "    1  ADD_V                    i%@5\n"
