@@ -256,6 +256,43 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
         __VA_ARGS__;                                                                                                   \
         INTO_WEND_STATEMENT();                                                                                         \
     }
+    // The same for a step that writes only an array element (no number variable) and reads nothing a pass of the
+    // loop around it could change but elements: when the step is the whole body of a "for" loop (the loop goes
+    // back to this line, and the step is the line's first), the passes run here, the loop variable kept in a
+    // register and stored at every pass, so that no pass waits for the store of the one before. Each pass is what
+    // the way through the "next" line does: the service test first, then the loop's test and step.
+#define CORVANE_RUN_ELEMENT_ENDINGS(label, ...)                                                                        \
+    run_##label : {                                                                                                    \
+        __VA_ARGS__;                                                                                                   \
+        NEXT_STEP();                                                                                                   \
+    }                                                                                                                  \
+    run_##label##_NL : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        INTO_NEXT_LINE();                                                                                              \
+    }                                                                                                                  \
+    run_##label##_NN : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        if (!SERVICE_WANTED()) [[likely]] {                                                                            \
+            runtime::ForEntry& entry = runtime::for_stack.top();                                                       \
+            std::int32_t* const cell = entry.cell;                                                                     \
+            if (entry.resume == here && ip == here->plan && (*cell ^ entry.flip) < entry.flipped_limit) {              \
+                const std::int32_t flip = entry.flip;                                                                  \
+                const std::int32_t limit = entry.flipped_limit;                                                        \
+                const auto step = static_cast<std::uint32_t>(entry.step);                                              \
+                std::int32_t value = *cell;                                                                            \
+                do {                                                                                                   \
+                    value = wrap(static_cast<std::uint32_t>(value) + step);                                            \
+                    *cell = value;                                                                                     \
+                    __VA_ARGS__;                                                                                       \
+                } while (!SERVICE_WANTED() && (value ^ flip) < limit);                                                 \
+            }                                                                                                          \
+        }                                                                                                              \
+        INTO_NEXT_STATEMENT(); /* every other case, and the pass that ends the loop or takes the service */            \
+    }                                                                                                                  \
+    run_##label##_NW : {                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        INTO_WEND_STATEMENT();                                                                                         \
+    }
     if (code == nullptr) {
         set_operation_addresses(LABELS);
         return 0;
@@ -508,9 +545,9 @@ run_STORE_ELEMENT:
     SLOT(ip->a)->numbers[static_cast<std::size_t>(sp[-1])] = *sp;
     sp -= 2;
     NEXT_STEP();
-    CORVANE_RUN_ENDINGS(STORE_ELEMENT_AT, element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = NUMBER(ip->c))
-    CORVANE_RUN_ENDINGS(STORE_CONSTANT_AT, element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = ip->c)
-    CORVANE_RUN_ENDINGS(SHIFT_ELEMENT, variables::VariableSlot* const array = SLOT(ip->a);
+    CORVANE_RUN_ELEMENT_ENDINGS(STORE_ELEMENT_AT, element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = NUMBER(ip->c))
+    CORVANE_RUN_ELEMENT_ENDINGS(STORE_CONSTANT_AT, element_of(SLOT(ip->a), index_in(NUMBER(ip->b))) = ip->c)
+    CORVANE_RUN_ELEMENT_ENDINGS(SHIFT_ELEMENT, variables::VariableSlot* const array = SLOT(ip->a);
                         const std::size_t written = checked_index(array, index_of(wrap(
                             static_cast<std::uint32_t>(NUMBER(ip->b)) +
                             static_cast<std::uint32_t>(static_cast<std::int16_t>(ip->c)))));
@@ -693,6 +730,7 @@ run_END_TEXT: {
 run_END:
     machine::state.result_is_string = false;
     return *sp;
+#undef CORVANE_RUN_ELEMENT_ENDINGS
 #undef CORVANE_RUN_ENDINGS
 #undef INTO_WEND_STATEMENT
 #undef INTO_NEXT_STATEMENT
