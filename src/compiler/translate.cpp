@@ -1068,23 +1068,27 @@ constexpr Op remainder_form(Op family, bool constant) {
 void fuse_remainders(std::vector<Draft>& code) {
     static std::vector<std::uint8_t> targeted;
     static std::vector<std::uint32_t> moved;
-    const auto fusable = [&](std::size_t i) -> Op {
+    // The form for the steps from i, by their operations and constants alone.
+    const auto shape = [&](std::size_t i) -> Op {
         const Draft& first = code[i];
         const Draft& second = code[i + 1];
+        if (second.op != Op::MOD_K_STORE || second.value == 0)
+            return Op::END;
         const OpInfo& info = op_info(first.op);
         const bool constant = info.operands == Operands::LEFT_V_RIGHT_K;
         if (info.operands != Operands::LEFT_V_RIGHT_V && !constant)
             return Op::END;
         if (constant && (first.value < INT16_MIN || first.value > INT16_MAX))
             return Op::END;
-        if (second.op != Op::MOD_K_STORE || second.value == 0 || divisor_entry_of(second.value) > UINT16_MAX)
-            return Op::END;
         return remainder_form(info.family, constant);
     };
-    bool any = false;
-    for (std::size_t i = 0; i + 1 < code.size() && !any; ++i)
-        any = fusable(i) != Op::END;
-    if (!any)
+    std::size_t first_found = code.size();
+    for (std::size_t i = 0; i + 1 < code.size(); ++i)
+        if (shape(i) != Op::END) {
+            first_found = i;
+            break;
+        }
+    if (first_found == code.size())
         return;
     targeted.assign(code.size() + 1, 0);
     for (const Draft& step : code) {
@@ -1094,10 +1098,14 @@ void fuse_remainders(std::vector<Draft>& code) {
             targeted[step.jump] = 1;
     }
     moved.assign(code.size() + 1, 0);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < code.size(); ++i) {
+    for (std::size_t i = 0; i < first_found; ++i)
+        moved[i] = static_cast<std::uint32_t>(i);
+    std::size_t kept = first_found;
+    for (std::size_t i = first_found; i < code.size(); ++i) {
         moved[i] = static_cast<std::uint32_t>(kept);
-        const Op fused = i + 1 < code.size() && targeted[i + 1] == 0 ? fusable(i) : Op::END;
+        Op fused = i + 1 < code.size() && targeted[i + 1] == 0 ? shape(i) : Op::END;
+        if (fused != Op::END && divisor_entry_of(code[i + 1].value) > UINT16_MAX)
+            fused = Op::END; // the entry would not fit half an operand
         if (fused == Op::END) {
             code[kept++] = code[i];
             continue;

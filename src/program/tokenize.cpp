@@ -385,7 +385,9 @@ std::size_t find_outside_literals(std::string_view text, char c) {
 
 void strip_comment(std::string& work) {
     // A ' outside literals cuts the line wherever it is; else the first "rem " outside literals does. One pass
-    // finds both.
+    // finds both; most lines have neither anywhere, which two quick searches tell.
+    if (work.find('\'') == std::string::npos && work.find("rem ") == std::string::npos)
+        return;
     std::size_t rem = std::string::npos;
     bool inside = false;
     for (std::size_t i = 0; i < work.size(); ++i) {
