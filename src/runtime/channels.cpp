@@ -208,12 +208,12 @@ bool close_stream(int channel) {
 }
 
 // A text that ends in CR LF is written with a single line feed, which the stream turns into the line end.
-// Returns false when the stream could not take the text.
+// Returns false when the stream could not take the text. The run has one thread, so the streams need no lock.
 bool write_text(std::FILE* stream, std::string_view text) {
     if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
-        return std::fwrite(text.data(), 1, text.size() - 2, stream) == text.size() - 2 &&
-               std::fputc('\n', stream) != EOF;
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        return fwrite_unlocked(text.data(), 1, text.size() - 2, stream) == text.size() - 2 &&
+               fputc_unlocked('\n', stream) != EOF;
+    return fwrite_unlocked(text.data(), 1, text.size(), stream) == text.size();
 }
 
 // The text of a line read into `text`, cut at its first line end (or a NUL the file held).
@@ -289,7 +289,7 @@ void write_channel(int channel, std::string_view text) {
 
 std::string_view read_channel_line(int channel) {
     input_piece[0] = 0; // stays empty when the end of the file comes before any character
-    if (std::fgets(input_piece, sizeof input_piece, channels[channel]) == nullptr)
+    if (fgets_unlocked(input_piece, sizeof input_piece, channels[channel]) == nullptr)
         input_piece[0] = 0;
     // A read that an ending signal interrupted got no line: the run ends instead of storing one.
     if (platform::break_signal() != 0)
@@ -305,7 +305,7 @@ std::int32_t channel_eof(std::int32_t channel) {
 }
 
 void write_standard_output(std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    if (fwrite_unlocked(text.data(), 1, text.size(), stdout) != text.size())
         base::exit_program(0); // output that can go nowhere ends the run; the exit path tells why
     // A write that an ending signal interrupted has dropped what the pipe did not take; the run ends here.
     if (platform::break_signal() != 0)
