@@ -902,7 +902,7 @@ bool is_string_operand(Op op) {
 // Whether the steps from `i` are "s$ = s$ + x" for a string variable s$: the variable taken as the outermost
 // text, the operand x (computed by steps at deeper levels), one append, and the store back into s$. Returns
 // the place of x's last step, or 0.
-std::size_t appended_operand(const std::vector<Draft>& code, std::size_t i, const std::vector<bool>& targeted) {
+std::size_t appended_operand(const std::vector<Draft>& code, std::size_t i, const std::vector<std::uint8_t>& targeted) {
     const Draft& first = code[i];
     if (first.op != Op::STR_SET_VAR || first.level != 1 ||
         variables::variable_table[first.slot].type != variables::SlotType::STRING)
@@ -922,6 +922,46 @@ std::size_t appended_operand(const std::vector<Draft>& code, std::size_t i, cons
 }
 
 bool is_fused_jump(Op op) { return is_jump_format(op_info(op).operands); }
+
+// The folding passes below share these. A step jumps when it is JUMP_IF_FALSE or a fused test that goes on at
+// a step of the line (a test's twin ends the line instead); its target is then that step's place.
+bool jumps(const Draft& step) {
+    return step.op == Op::JUMP_IF_FALSE || (is_fused_jump(step.op) && step.ending == Op::END);
+}
+std::size_t jump_target(const Draft& step) {
+    return step.op == Op::JUMP_IF_FALSE ? static_cast<std::size_t>(step.value) : step.jump;
+}
+// One flag per step, and one past the last: whether a jump goes there.
+void mark_jump_targets(const std::vector<Draft>& code, std::vector<std::uint8_t>& targeted) {
+    targeted.assign(code.size() + 1, 0);
+    for (const Draft& step : code)
+        if (jumps(step))
+            targeted[jump_target(step)] = 1;
+}
+// After steps were folded together or dropped, every jump goes to the new place of its target (`moved`, by the
+// old place).
+void move_jump_targets(std::vector<Draft>& code, const std::vector<std::uint32_t>& moved) {
+    for (Draft& step : code) {
+        if (step.op == Op::JUMP_IF_FALSE)
+            step.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(step.value)]);
+        else if (is_fused_jump(step.op))
+            step.jump = moved[step.jump];
+    }
+}
+// Removes the steps `dropped` marks; a jump to a removed step goes to the step kept after it.
+void drop_steps(std::vector<Draft>& code, const std::vector<std::uint8_t>& dropped) {
+    static std::vector<std::uint32_t> moved; // scratch kept from line to line
+    moved.assign(code.size() + 1, 0);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        moved[i] = static_cast<std::uint32_t>(kept);
+        if (dropped[i] == 0)
+            code[kept++] = code[i];
+    }
+    moved[code.size()] = static_cast<std::uint32_t>(kept);
+    code.resize(kept);
+    move_jump_targets(code, moved);
+}
 
 // The element test that the steps from `i` make one step of (an element at a variable index, a comparison with a
 // variable or a constant that fits its half of the operand, the jump on its result), or END.
@@ -943,13 +983,10 @@ Op element_jump(const std::vector<Draft>& code, std::size_t i) {
 // inside the steps folded together.
 void fuse_statements(std::vector<Draft>& code) {
     // Scratch kept from line to line, so that planning a long program does not allocate it again for each line.
-    static std::vector<bool> targeted;
+    static std::vector<std::uint8_t> targeted;
     static std::vector<Draft> fused;
     static std::vector<std::uint32_t> moved;
-    targeted.assign(code.size() + 1, false);
-    for (const Draft& instruction : code)
-        if (instruction.op == Op::JUMP_IF_FALSE)
-            targeted[static_cast<std::size_t>(instruction.value)] = true;
+    mark_jump_targets(code, targeted);
     // Whether the `count` steps after i exist and none is a jump target.
     const auto followed = [&](std::size_t i, std::size_t count) {
         if (i + count >= code.size())
@@ -1041,12 +1078,7 @@ void fuse_statements(std::vector<Draft>& code) {
         i += taken;
     }
     moved[code.size()] = static_cast<std::uint32_t>(fused.size());
-    for (Draft& instruction : fused) {
-        if (instruction.op == Op::JUMP_IF_FALSE)
-            instruction.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(instruction.value)]);
-        else if (is_fused_jump(instruction.op))
-            instruction.jump = moved[instruction.jump];
-    }
+    move_jump_targets(fused, moved);
     code.swap(fused); // the old buffer stays here for the next line
 }
 
@@ -1067,7 +1099,7 @@ constexpr Op remainder_form(Op family, bool constant) {
 // a program has tens of thousands of divisors). Jump targets move along.
 void fuse_remainders(std::vector<Draft>& code) {
     static std::vector<std::uint8_t> targeted;
-    static std::vector<std::uint32_t> moved;
+    static std::vector<std::uint8_t> dropped;
     // The form for the steps from i, by their operations and constants alone.
     const auto shape = [&](std::size_t i) -> Op {
         const Draft& first = code[i];
@@ -1090,42 +1122,18 @@ void fuse_remainders(std::vector<Draft>& code) {
         }
     if (first_found == code.size())
         return;
-    targeted.assign(code.size() + 1, 0);
-    for (const Draft& step : code) {
-        if (step.op == Op::JUMP_IF_FALSE)
-            targeted[static_cast<std::size_t>(step.value)] = 1;
-        else if (is_fused_jump(step.op))
-            targeted[step.jump] = 1;
+    mark_jump_targets(code, targeted);
+    dropped.assign(code.size(), 0);
+    for (std::size_t i = first_found; i + 1 < code.size(); ++i) {
+        const Op fused = targeted[i + 1] == 0 ? shape(i) : Op::END;
+        if (fused == Op::END || divisor_entry_of(code[i + 1].value) > UINT16_MAX)
+            continue; // (an entry that would not fit half an operand)
+        code[i].op = fused;
+        code[i].target = code[i + 1].target;
+        code[i].divisor = code[i + 1].value;
+        dropped[++i] = 1;
     }
-    moved.assign(code.size() + 1, 0);
-    for (std::size_t i = 0; i < first_found; ++i)
-        moved[i] = static_cast<std::uint32_t>(i);
-    std::size_t kept = first_found;
-    for (std::size_t i = first_found; i < code.size(); ++i) {
-        moved[i] = static_cast<std::uint32_t>(kept);
-        Op fused = i + 1 < code.size() && targeted[i + 1] == 0 ? shape(i) : Op::END;
-        if (fused != Op::END && divisor_entry_of(code[i + 1].value) > UINT16_MAX)
-            fused = Op::END; // the entry would not fit half an operand
-        if (fused == Op::END) {
-            code[kept++] = code[i];
-            continue;
-        }
-        Draft step = code[i];
-        step.op = fused;
-        step.target = code[i + 1].target;
-        step.divisor = code[i + 1].value;
-        moved[i + 1] = static_cast<std::uint32_t>(kept);
-        code[kept++] = step;
-        ++i;
-    }
-    moved[code.size()] = static_cast<std::uint32_t>(kept);
-    code.resize(kept);
-    for (Draft& step : code) {
-        if (step.op == Op::JUMP_IF_FALSE)
-            step.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(step.value)]);
-        else if (is_fused_jump(step.op))
-            step.jump = moved[step.jump];
-    }
+    drop_steps(code, dropped);
 }
 
 bool is_line_end(Op op) {
@@ -1156,22 +1164,12 @@ constexpr Op negated_comparison(Op family) {
 // A way on that nothing reaches any more (nothing jumps to it, and the step before it ends the line) goes. Jump
 // targets move along.
 void fuse_line_endings(std::vector<Draft>& code) {
-    // Scratch kept from line to line: which steps something jumps to, which steps go, where each step moves.
+    // Scratch kept from line to line: which steps something jumps to, which steps go.
     static std::vector<std::uint8_t> targeted;
     static std::vector<std::uint8_t> dropped;
-    static std::vector<std::uint32_t> moved;
-    const auto jump_of = [](const Draft& step) -> std::size_t {
-        return step.op == Op::JUMP_IF_FALSE ? static_cast<std::size_t>(step.value) : step.jump;
-    };
-    const auto jumps = [](const Draft& step) {
-        return step.op == Op::JUMP_IF_FALSE || (is_fused_jump(step.op) && step.ending == Op::END);
-    };
     const std::size_t count = code.size();
-    targeted.assign(count + 1, 0);
+    mark_jump_targets(code, targeted);
     dropped.assign(count, 0);
-    for (const Draft& step : code)
-        if (jumps(step))
-            targeted[jump_of(step)] = 1;
     bool any_dropped = false;
     for (std::size_t i = 0; i < count; ++i) {
         Draft& step = code[i];
@@ -1198,10 +1196,7 @@ void fuse_line_endings(std::vector<Draft>& code) {
         }
     }
     // A way on after a step that ends the line, which nothing jumps to any more, is never reached.
-    targeted.assign(count + 1, 0);
-    for (const Draft& step : code)
-        if (jumps(step))
-            targeted[jump_of(step)] = 1;
+    mark_jump_targets(code, targeted);
     const Draft* before = nullptr; // the step kept last
     for (std::size_t i = 0; i < count; ++i) {
         if (dropped[i] != 0)
@@ -1214,23 +1209,8 @@ void fuse_line_endings(std::vector<Draft>& code) {
         }
         before = &code[i];
     }
-    if (!any_dropped)
-        return;
-    moved.assign(count + 1, 0);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        moved[i] = static_cast<std::uint32_t>(kept);
-        if (dropped[i] == 0)
-            code[kept++] = code[i];
-    }
-    moved[count] = static_cast<std::uint32_t>(kept);
-    code.resize(kept);
-    for (Draft& step : code) {
-        if (step.op == Op::JUMP_IF_FALSE)
-            step.value = static_cast<std::int32_t>(moved[static_cast<std::size_t>(step.value)]);
-        else if (is_fused_jump(step.op))
-            step.jump = moved[step.jump];
-    }
+    if (any_dropped)
+        drop_steps(code, dropped);
 }
 } // namespace
 
