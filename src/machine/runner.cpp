@@ -238,8 +238,9 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
         WEND_STEP();                                                                                                   \
     } while (false)
     // A step with line-ending twins (CORVANE_LINE_ENDINGS): the step alone, then the step and each way on to the
-    // next line.
-#define CORVANE_RUN_ENDINGS(label, ...)                                                                                \
+    // next line. PASSES is what the "next" twin does after the step before it goes on as NEXT_LINE_INTO_NEXT:
+    // nothing (NO_PASSES), or ONE_STEP_PASSES.
+#define CORVANE_RUN_ENDINGS_WITH(PASSES, label, ...)                                                                   \
     run_##label : {                                                                                                    \
         __VA_ARGS__;                                                                                                   \
         NEXT_STEP();                                                                                                   \
@@ -250,49 +251,39 @@ std::int32_t execute(const Instruction* code, const std::uint8_t* text, const pr
     }                                                                                                                  \
     run_##label##_NN : {                                                                                               \
         __VA_ARGS__;                                                                                                   \
-        INTO_NEXT_STATEMENT();                                                                                         \
-    }                                                                                                                  \
-    run_##label##_NW : {                                                                                               \
-        __VA_ARGS__;                                                                                                   \
-        INTO_WEND_STATEMENT();                                                                                         \
-    }
-    // The same for a step that writes only an array element (no number variable) and reads nothing a pass of the
-    // loop around it could change but elements: when the step is the whole body of a "for" loop (the loop goes
-    // back to this line, and the step is the line's first), the passes run here, the loop variable kept in a
-    // register and stored at every pass, so that no pass waits for the store of the one before. Each pass is what
-    // the way through the "next" line does: the service test first, then the loop's test and step.
-#define CORVANE_RUN_ELEMENT_ENDINGS(label, ...)                                                                        \
-    run_##label : {                                                                                                    \
-        __VA_ARGS__;                                                                                                   \
-        NEXT_STEP();                                                                                                   \
-    }                                                                                                                  \
-    run_##label##_NL : {                                                                                               \
-        __VA_ARGS__;                                                                                                   \
-        INTO_NEXT_LINE();                                                                                              \
-    }                                                                                                                  \
-    run_##label##_NN : {                                                                                               \
-        __VA_ARGS__;                                                                                                   \
-        if (!SERVICE_WANTED()) [[likely]] {                                                                            \
-            runtime::ForEntry& entry = runtime::for_stack.top();                                                       \
-            std::int32_t* const cell = entry.cell;                                                                     \
-            if (entry.resume == here && ip == here->plan && (*cell ^ entry.flip) < entry.flipped_limit) {              \
-                const std::int32_t flip = entry.flip;                                                                  \
-                const std::int32_t limit = entry.flipped_limit;                                                        \
-                const auto step = static_cast<std::uint32_t>(entry.step);                                              \
-                std::int32_t value = *cell;                                                                            \
-                do {                                                                                                   \
-                    value = wrap(static_cast<std::uint32_t>(value) + step);                                            \
-                    *cell = value;                                                                                     \
-                    __VA_ARGS__;                                                                                       \
-                } while (!SERVICE_WANTED() && (value ^ flip) < limit);                                                 \
-            }                                                                                                          \
-        }                                                                                                              \
+        PASSES(__VA_ARGS__);                                                                                           \
         INTO_NEXT_STATEMENT(); /* every other case, and the pass that ends the loop or takes the service */            \
     }                                                                                                                  \
     run_##label##_NW : {                                                                                               \
         __VA_ARGS__;                                                                                                   \
         INTO_WEND_STATEMENT();                                                                                         \
     }
+#define NO_PASSES(...)
+    // For a step that writes only an array element (no number variable) and reads nothing a pass of the loop
+    // around it could change but elements: when the step is the whole body of a "for" loop (the loop goes back to
+    // this line, and the step is the line's first), the passes run here, the loop variable kept in a register and
+    // stored at every pass, so that no pass waits for the store of the one before. Each pass is what the way
+    // through the "next" line does: the service test first, then the loop's test and step.
+#define ONE_STEP_PASSES(...)                                                                                           \
+    do {                                                                                                               \
+        if (SERVICE_WANTED()) [[unlikely]]                                                                             \
+            break;                                                                                                     \
+        runtime::ForEntry& entry = runtime::for_stack.top();                                                           \
+        std::int32_t* const cell = entry.cell;                                                                         \
+        if (entry.resume != here || ip != here->plan || (*cell ^ entry.flip) >= entry.flipped_limit)                   \
+            break;                                                                                                     \
+        const std::int32_t flip = entry.flip;                                                                          \
+        const std::int32_t limit = entry.flipped_limit;                                                                \
+        const auto step = static_cast<std::uint32_t>(entry.step);                                                      \
+        std::int32_t value = *cell;                                                                                    \
+        do {                                                                                                           \
+            value = wrap(static_cast<std::uint32_t>(value) + step);                                                    \
+            *cell = value;                                                                                             \
+            __VA_ARGS__;                                                                                               \
+        } while (!SERVICE_WANTED() && (value ^ flip) < limit);                                                         \
+    } while (false)
+#define CORVANE_RUN_ENDINGS(label, ...) CORVANE_RUN_ENDINGS_WITH(NO_PASSES, label, __VA_ARGS__)
+#define CORVANE_RUN_ELEMENT_ENDINGS(label, ...) CORVANE_RUN_ENDINGS_WITH(ONE_STEP_PASSES, label, __VA_ARGS__)
     if (code == nullptr) {
         set_operation_addresses(LABELS);
         return 0;
@@ -732,6 +723,9 @@ run_END:
     return *sp;
 #undef CORVANE_RUN_ELEMENT_ENDINGS
 #undef CORVANE_RUN_ENDINGS
+#undef ONE_STEP_PASSES
+#undef NO_PASSES
+#undef CORVANE_RUN_ENDINGS_WITH
 #undef INTO_WEND_STATEMENT
 #undef INTO_NEXT_STATEMENT
 #undef INTO_NEXT_LINE
