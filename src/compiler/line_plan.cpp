@@ -258,11 +258,14 @@ class Planner {
         return p;
     }
 
-    Position print(Position position) {
+    Position print(Position position) { return list_then(position, Op::PRINT); }
+
+    // A print list, then the step `op` that writes it (told what ended the list).
+    Position list_then(Position position, Op op) {
         std::uint8_t last = 0;
         Position after = items(position, last);
         if (after != nullptr)
-            out_.step(Op::PRINT, 0, last);
+            out_.step(op, 0, last);
         return after;
     }
 
@@ -304,11 +307,7 @@ class Planner {
         Position p = selected_channel(position);
         if (p == nullptr)
             return nullptr;
-        std::uint8_t last = 0;
-        Position after = items(p, last);
-        if (after != nullptr)
-            out_.step(Op::PRINT_CHANNEL, 0, last);
-        return after;
+        return list_then(p, Op::PRINT_CHANNEL);
     }
 
     Position input_channel(Position position) {
@@ -353,13 +352,7 @@ class Planner {
         Position q = p + 2;
         switch (code) {
         case CONSOLE_BREAK: out_.step(Op::BREAK); return nullptr;
-        case CONSOLE_VWRITE: {
-            std::uint8_t last = 0;
-            Position after = items(q, last);
-            if (after != nullptr)
-                out_.step(Op::VWRITE, 0, last);
-            return after;
-        }
+        case CONSOLE_VWRITE: return list_then(q, Op::VWRITE);
         case CONSOLE_CLS:
         case CONSOLE_CLREOL: out_.step(Op::CONSOLE, 0, 0, code, 0); return q;
         case CONSOLE_COLOR:
@@ -415,11 +408,7 @@ class Planner {
         const auto channel = extract_argument(position);
         if (!number(channel, ErrorCode::SYNTAX))
             return nullptr;
-        std::uint8_t last = 0;
-        Position after = items(skip_separator(end_of(channel)), last);
-        if (after != nullptr)
-            out_.step(Op::SEND, 0, last);
-        return after;
+        return list_then(skip_separator(end_of(channel)), Op::SEND);
     }
 
     // "for": room on the loop stack first, then the variable and its index, its type, the start (stored before
