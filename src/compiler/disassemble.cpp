@@ -51,6 +51,7 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
                         const program::ProgramLine* line) {
     const Op op = op_of(instruction.run);
     const OpInfo& info = op_info(op);
+    const OperatorLayout layout = operator_layout(info.operands);
     char head[48];
     std::snprintf(head, sizeof head, "%5zu  %-24s ", index, info.name);
     out.append(head);
@@ -210,36 +211,6 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         if (instruction.c != 0)
             out.append(" with step");
         break;
-    case Operands::RIGHT_V: variable(instruction.c); break;
-    case Operands::RIGHT_K: constant(instruction.c); break;
-    case Operands::RIGHT_D: divisor(); break;
-    case Operands::LEFT_V_RIGHT_V:
-    case Operands::LEFT_V_RIGHT_V_STORE:
-    case Operands::LEFT_V_RIGHT_V_JUMP:
-        variable(instruction.a);
-        out.append(", ");
-        variable(instruction.c);
-        break;
-    case Operands::LEFT_V_RIGHT_K:
-    case Operands::LEFT_V_RIGHT_K_STORE:
-    case Operands::LEFT_V_RIGHT_K_JUMP:
-        variable(instruction.a);
-        out.append(", ");
-        constant(instruction.c);
-        break;
-    case Operands::LEFT_V_RIGHT_D:
-    case Operands::LEFT_V_RIGHT_D_STORE:
-    case Operands::LEFT_V_RIGHT_D_JUMP:
-        variable(instruction.a);
-        out.append(", ");
-        divisor();
-        break;
-    case Operands::RIGHT_V_STORE:
-    case Operands::RIGHT_V_JUMP: variable(instruction.c); break;
-    case Operands::RIGHT_K_STORE:
-    case Operands::RIGHT_K_JUMP: constant(instruction.c); break;
-    case Operands::RIGHT_D_STORE:
-    case Operands::RIGHT_D_JUMP: divisor(); break;
     case Operands::ELEMENT_V_JUMP:
     case Operands::ELEMENT_K_JUMP:
         variable(instruction.a);
@@ -251,19 +222,23 @@ void append_instruction(std::string& out, std::size_t index, const Instruction& 
         else
             constant(instruction.c >> 16);
         break;
-    }
-    switch (info.operands) {
-    case Operands::RIGHT_V_STORE:
-    case Operands::RIGHT_K_STORE:
-    case Operands::RIGHT_D_STORE:
-    case Operands::LEFT_V_RIGHT_V_STORE:
-    case Operands::LEFT_V_RIGHT_K_STORE:
-    case Operands::LEFT_V_RIGHT_D_STORE: into(instruction.b); break;
-    default:
-        if (is_jump_format(info.operands))
-            otherwise();
+    default: // the operator forms: the left operand (when a variable) and the right one
+        if (layout.left_variable) {
+            variable(instruction.a);
+            out.append(", ");
+        }
+        switch (layout.right) {
+        case RightOperand::NONE: break;
+        case RightOperand::VARIABLE: variable(instruction.c); break;
+        case RightOperand::CONSTANT: constant(instruction.c); break;
+        case RightOperand::DIVISOR: divisor(); break;
+        }
         break;
     }
+    if (layout.result == FormResult::STORE)
+        into(instruction.b);
+    else if (is_jump_format(info.operands))
+        otherwise();
     // The line a line program goes on to is no operand (it is the line's successor), but shown all the same.
     if ((op == Op::NEXT_LINE || op == Op::NEXT_LINE_INTO_NEXT || op == Op::NEXT_LINE_INTO_WEND) && line != nullptr &&
         line->next != nullptr)

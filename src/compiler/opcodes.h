@@ -347,6 +347,41 @@ inline constexpr auto OPERATOR_FORMS = [] {
     return forms;
 }();
 
+// How an operator form lays out its operands (the formats from RIGHT_V to LEFT_V_RIGHT_D_JUMP): whether a holds
+// its left operand (a number variable; else the left operand is on the stack), what c holds, and what b is.
+enum class RightOperand : std::uint8_t { NONE, VARIABLE, CONSTANT, DIVISOR };
+enum class FormResult : std::uint8_t { PUSH, STORE, JUMP };
+struct OperatorLayout {
+    bool left_variable = false;
+    RightOperand right = RightOperand::NONE; // NONE: not an operator form with operands
+    FormResult result = FormResult::PUSH;    // STORE: b is the variable written; JUMP: b is the jump
+};
+constexpr OperatorLayout operator_layout(Operands format) {
+    using R = RightOperand;
+    using F = FormResult;
+    switch (format) {
+    case Operands::RIGHT_V: return {false, R::VARIABLE, F::PUSH};
+    case Operands::RIGHT_K: return {false, R::CONSTANT, F::PUSH};
+    case Operands::RIGHT_D: return {false, R::DIVISOR, F::PUSH};
+    case Operands::LEFT_V_RIGHT_V: return {true, R::VARIABLE, F::PUSH};
+    case Operands::LEFT_V_RIGHT_K: return {true, R::CONSTANT, F::PUSH};
+    case Operands::LEFT_V_RIGHT_D: return {true, R::DIVISOR, F::PUSH};
+    case Operands::RIGHT_V_STORE: return {false, R::VARIABLE, F::STORE};
+    case Operands::RIGHT_K_STORE: return {false, R::CONSTANT, F::STORE};
+    case Operands::RIGHT_D_STORE: return {false, R::DIVISOR, F::STORE};
+    case Operands::LEFT_V_RIGHT_V_STORE: return {true, R::VARIABLE, F::STORE};
+    case Operands::LEFT_V_RIGHT_K_STORE: return {true, R::CONSTANT, F::STORE};
+    case Operands::LEFT_V_RIGHT_D_STORE: return {true, R::DIVISOR, F::STORE};
+    case Operands::RIGHT_V_JUMP: return {false, R::VARIABLE, F::JUMP};
+    case Operands::RIGHT_K_JUMP: return {false, R::CONSTANT, F::JUMP};
+    case Operands::RIGHT_D_JUMP: return {false, R::DIVISOR, F::JUMP};
+    case Operands::LEFT_V_RIGHT_V_JUMP: return {true, R::VARIABLE, F::JUMP};
+    case Operands::LEFT_V_RIGHT_K_JUMP: return {true, R::CONSTANT, F::JUMP};
+    case Operands::LEFT_V_RIGHT_D_JUMP: return {true, R::DIVISOR, F::JUMP};
+    default: return {};
+    }
+}
+
 // Whether operands of `format` belong to a test that jumps where it fails (a _JUMP form).
 constexpr bool is_jump_format(Operands format) {
     switch (format) {

@@ -808,75 +808,6 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.b = V(draft.slot);
             instruction.c = draft.value;
             break;
-        case Operands::RIGHT_V: instruction.c = V(draft.slot); break;
-        case Operands::RIGHT_K: instruction.c = draft.value; break;
-        case Operands::RIGHT_D: instruction.c = divisor_entry_of(draft.value); break;
-        case Operands::LEFT_V_RIGHT_V:
-            instruction.a = V(draft.left_slot);
-            instruction.c = V(draft.slot);
-            break;
-        case Operands::LEFT_V_RIGHT_K:
-            instruction.a = V(draft.left_slot);
-            instruction.c = draft.value;
-            break;
-        case Operands::LEFT_V_RIGHT_D:
-            instruction.a = V(draft.left_slot);
-            instruction.c = divisor_entry_of(draft.value);
-            break;
-        case Operands::RIGHT_V_STORE:
-            instruction.b = V(draft.target);
-            instruction.c = V(draft.slot);
-            break;
-        case Operands::RIGHT_K_STORE:
-            instruction.b = V(draft.target);
-            instruction.c = draft.value;
-            break;
-        case Operands::RIGHT_D_STORE:
-            instruction.b = V(draft.target);
-            instruction.c = divisor_entry_of(draft.value);
-            break;
-        case Operands::LEFT_V_RIGHT_V_STORE:
-            instruction.a = V(draft.left_slot);
-            instruction.b = V(draft.target);
-            instruction.c = V(draft.slot);
-            break;
-        case Operands::LEFT_V_RIGHT_K_STORE:
-            instruction.a = V(draft.left_slot);
-            instruction.b = V(draft.target);
-            instruction.c = draft.value;
-            break;
-        case Operands::LEFT_V_RIGHT_D_STORE:
-            instruction.a = V(draft.left_slot);
-            instruction.b = V(draft.target);
-            instruction.c = divisor_entry_of(draft.value);
-            break;
-        case Operands::RIGHT_V_JUMP:
-            instruction.b = jump;
-            instruction.c = V(draft.slot);
-            break;
-        case Operands::RIGHT_K_JUMP:
-            instruction.b = jump;
-            instruction.c = draft.value;
-            break;
-        case Operands::RIGHT_D_JUMP:
-            instruction.b = jump;
-            instruction.c = divisor_entry_of(draft.value);
-            break;
-        case Operands::LEFT_V_RIGHT_V_JUMP:
-            instruction.a = V(draft.left_slot);
-            instruction.b = jump;
-            instruction.c = V(draft.slot);
-            break;
-        case Operands::LEFT_V_RIGHT_K_JUMP:
-            instruction.a = V(draft.left_slot);
-            instruction.b = jump;
-            instruction.c = draft.value;
-            break;
-        case Operands::LEFT_V_RIGHT_D_JUMP:
-            instruction.a = V(draft.left_slot);
-            instruction.b = jump;
-            instruction.c = divisor_entry_of(draft.value);
-            break;
         case Operands::ELEMENT_V_JUMP:
         case Operands::ELEMENT_K_JUMP: {
             const std::uint32_t right = op_info(op).operands == Operands::ELEMENT_V_JUMP
@@ -885,6 +816,25 @@ void encode(const std::vector<Draft>& code, const std::uint8_t* text, std::vecto
             instruction.a = V(draft.slot);
             instruction.b = jump;
             instruction.c = static_cast<std::int32_t>(V(draft.index) | right << 16);
+            break;
+        }
+        default: {
+            // The operator forms, by their layout.
+            const OperatorLayout layout = operator_layout(op_info(op).operands);
+            assert(layout.right != RightOperand::NONE && "an operand format the encoder does not know");
+            if (layout.left_variable)
+                instruction.a = V(draft.left_slot);
+            switch (layout.result) {
+            case FormResult::PUSH: break;
+            case FormResult::STORE: instruction.b = V(draft.target); break;
+            case FormResult::JUMP: instruction.b = jump; break;
+            }
+            switch (layout.right) {
+            case RightOperand::NONE: break;
+            case RightOperand::VARIABLE: instruction.c = V(draft.slot); break;
+            case RightOperand::CONSTANT: instruction.c = draft.value; break;
+            case RightOperand::DIVISOR: instruction.c = divisor_entry_of(draft.value); break;
+            }
             break;
         }
         }
