@@ -13,42 +13,31 @@ namespace corvane::runtime {
 inline constexpr int CONTROL_STACK_LIMIT = 20;
 
 // One control stack. Entries are used from 1, so that entry 0 stays as it was made and can stand for the
-// empty stack (the for stack's makes every loop test fail); the depth is the number of entries. The top entry is
-// also kept by its address, so that the run loop reaches it in one load.
+// empty stack (the for stack's makes every loop test fail). The top entry is kept by its address, so that the
+// run loop reaches it in one load; the number of entries is how far it lies from entry 0.
 template <class Entry> struct ControlStack {
     std::array<Entry, CONTROL_STACK_LIMIT> entries{};
     Entry* top_entry = entries.data();
-    int depth = 0;
 
     ControlStack() = default;
     ControlStack(const ControlStack&) = delete; // top_entry points into this stack's own entries
     ControlStack& operator=(const ControlStack&) = delete;
 
-    bool empty() const { return depth == 0; }
+    bool empty() const { return top_entry == entries.data(); }
     Entry& top() { return *top_entry; }
     // Reports "Stack overflow" when a push would fail; for statements that check before they read operands.
     void ensure_room() const {
-        if (depth + 1 >= CONTROL_STACK_LIMIT)
+        if (top_entry - entries.data() + 1 >= CONTROL_STACK_LIMIT)
             base::report_error(base::ErrorCode::STACK_OVERFLOW);
     }
     void push(const Entry& entry) {
         ensure_room();
-        ++depth;
         *++top_entry = entry;
     }
     // Removes the top entry, which the caller knows is there.
-    void drop() {
-        --depth;
-        --top_entry;
-    }
-    Entry pop() {
-        --depth;
-        return *top_entry--;
-    }
-    void clear() {
-        depth = 0;
-        top_entry = entries.data();
-    }
+    void drop() { --top_entry; }
+    Entry pop() { return *top_entry--; }
+    void clear() { top_entry = entries.data(); }
 };
 
 // Where a loop whose variable is an array element keeps its "cell": one value per direction that makes the
